@@ -1,0 +1,160 @@
+#pragma once
+// The one script-call discipline of the plug-in's two Lua states.
+//
+// Callers hold their own Lua lock around every use. A call looks the global
+// function up by name at call time and runs it in protected mode; texts are
+// pushed as Lua strings of their exact length, ints as Lua integers, bools
+// as Lua booleans.
+//
+//  * callResult<R>(L, name, args...): one result converted to R through
+//    luabind. A script error (a missing function included) throws
+//    luabind::error with the message on top of the stack; a result of the
+//    wrong Lua type throws luabind::cast_failed. Use it inside
+//    ScriptGuard::run, which restores the stack and logs the failure.
+//  * callNoResult(L, name, error, args...): no result wanted; the status is
+//    still read: returns false and sets `error` to the message on failure.
+//    The stack is back at its height in every case.
+//
+// ScriptGuard::run(L, failure, body): runs body (which makes the calls),
+// catches luabind::error first and every other exception next, logs them in
+// the failure's words and puts the stack back to the height it had when run
+// started. Returns true when body completed.
+#include <luabind/luabind.hpp>
+#include <lua.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <type_traits>
+
+#include "../../host/utils/Log.h"
+
+namespace pqservice {
+namespace script {
+
+// Text of an error value that is not a string.
+extern const char* const kNonStringError;  // "(error object is not a string)"
+
+// Restores the Lua stack to its height at construction.
+class StackGuard {
+public:
+    explicit StackGuard(lua_State* L) : m_L(L), m_nTop(L ? lua_gettop(L) : 0) {}
+    ~StackGuard() {
+        if (m_L) lua_settop(m_L, m_nTop);
+    }
+    StackGuard(const StackGuard&) = delete;
+    StackGuard& operator=(const StackGuard&) = delete;
+    int top() const { return m_nTop; }
+
+private:
+    lua_State* m_L;
+    int m_nTop;
+};
+
+// The text on top of the stack: the string, or kNonStringError for another
+// value, or "" for an empty stack. Does not pop.
+std::string topErrorText(lua_State* L, int baseTop = 0);
+
+inline void pushArg(lua_State* L, const std::string& s) { lua_pushlstring(L, s.data(), s.size()); }
+inline void pushArg(lua_State* L, const char* s) { lua_pushstring(L, s); }
+inline void pushArg(lua_State* L, bool b) { lua_pushboolean(L, b ? 1 : 0); }
+inline void pushArg(lua_State* L, int n) { lua_pushinteger(L, n); }
+inline void pushArg(lua_State* L, int64_t n) { lua_pushinteger(L, static_cast<lua_Integer>(n)); }
+inline void pushArg(lua_State* L, uint64_t n) { lua_pushinteger(L, static_cast<lua_Integer>(n)); }
+inline void pushArgs(lua_State*) {}
+template <typename A, typename... R>
+void pushArgs(lua_State* L, const A& a, const R&... rest) {
+    pushArg(L, a);
+    pushArgs(L, rest...);
+}
+
+// One result through luabind (see the header comment).
+template <typename R, typename... A>
+R callResult(lua_State* L, const char* name, const A&... args) {
+    R result = luabind::call_function<R>(L, name, args...);
+    return result;
+}
+
+// No result wanted; reads the status.
+template <typename... A>
+bool callNoResult(lua_State* L, const char* name, std::string& error, const A&... args) {
+    StackGuard guard(L);
+    lua_getglobal(L, name);
+    pushArgs(L, args...);
+    int status = lua_pcall(L, static_cast<int>(sizeof...(A)), 0, 0);
+    if (status != 0) {
+        error = topErrorText(L, guard.top());
+        return false;
+    }
+    return true;
+}
+
+// Loads and runs a script file; on failure sets `error` to Lua's message.
+// The stack is back at its height in every case.
+bool runFile(lua_State* L, const std::string& path, std::string& error);
+
+// How a failure is logged. `onLuaError` is a boost.format text; its
+// arguments are chosen by `args`. `onOther` is logged as it stands.
+struct Failure {
+    enum Args {
+        MessageOnly,      // %1% = the Lua message
+        WhatAndMessage,   // %1% = luabind::error::what(), %2% = the Lua message
+    };
+    const char* onLuaError;
+    const char* onOther;
+    Args args;
+    int level;
+};
+
+// The families.
+inline Failure genericFailure(int level = utils::LOG_ERROR) {
+    return Failure{"execute function run %1%, run script error %2% when luabind",
+                   "execute function run unknown error when luabind", Failure::WhatAndMessage, level};
+}
+inline Failure shortFailure(int level = utils::LOG_ERROR) {
+    return Failure{"error = %1%, script error = %2%", "unknown error", Failure::WhatAndMessage, level};
+}
+// Named: the texts are given whole by the caller (they hold the function name).
+inline Failure namedFailure(const char* onLuaError, const char* onOther, int level = utils::LOG_ERROR) {
+    return Failure{onLuaError, onOther, Failure::MessageOnly, level};
+}
+
+// Where a failure is logged from.
+struct LogSite {
+    const void* self;
+    const char* op;
+    const char* file;
+    const char* function;
+    int line;
+};
+#define PQ_LOG_SITE(op) ::pqservice::script::LogSite{this, op, __FILE__, __PRETTY_FUNCTION__, __LINE__}
+
+void logFailure(const LogSite& site, const Failure& failure, const char* what, const std::string& message);
+void logOther(const LogSite& site, const Failure& failure);
+
+class ScriptGuard {
+public:
+    // Runs body(); see the header comment. A null state runs nothing and
+    // returns false without a log line.
+    template <typename F>
+    static bool run(lua_State* L, const LogSite& site, const Failure& failure, F&& body) {
+        if (L == nullptr) return false;
+        int top = lua_gettop(L);
+        try {
+            body();
+            lua_settop(L, top);
+            return true;
+        } catch (const luabind::error& e) {
+            std::string message = topErrorText(L, top);
+            lua_settop(L, top);
+            logFailure(site, failure, e.what(), message);
+        } catch (...) {
+            if (lua_gettop(L) > top) lua_settop(L, top);
+            logOther(site, failure);
+        }
+        return false;
+    }
+};
+
+}  // namespace script
+}  // namespace pqservice

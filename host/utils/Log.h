@@ -1,0 +1,104 @@
+#pragma once
+#include <boost/format.hpp>
+#include <log4cxx/logger.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Singleton.h"
+
+// The host's log front end. Every log line of the plug-in goes through
+// utils::logLine (macros PQ_LOG / PQ_LOG_SELF below), which writes
+//   "[" + address + "] [" + qualified operation name + "] " + message
+// to g_PQStdLogger with the source file, the function signature and the line,
+// only when CLogCenter logging is enabled and the logger accepts the level.
+// Logging never throws: a format whose arguments do not fit logs the format
+// text itself with " (bad log arguments)".
+
+namespace utils {
+
+enum ELogLevel { LOG_DEBUG = 10000, LOG_INFO = 20000, LOG_WARN = 30000, LOG_ERROR = 40000 };
+
+class CLogCenter : public CSingletonT<CLogCenter> {
+public:
+    bool logEnabled() const { return m_bEnabled; }
+    void setLogEnabled(bool enabled) { m_bEnabled = enabled; }
+    bool isAsyncLog() const { return m_bAsync; }
+    void setAsyncLog(bool async) { m_bAsync = async; }
+    // Writes text at the level to g_PQStdLogger (the stand-in writes at once).
+    void asyncLog(int level, const std::string& text);
+
+private:
+    bool m_bEnabled = true;
+    bool m_bAsync = false;
+};
+
+// True when logging is enabled and g_PQStdLogger accepts the level.
+bool logAccepts(int level);
+// The address as the standard output stream prints a pointer.
+std::string addressText(const void* p);
+// Writes an already formatted message with its source location.
+void writeLog(int level, const std::string& message, const char* file, const char* function, int line);
+
+inline void feedFormat(boost::format&) {}
+template <typename A, typename... R>
+void feedFormat(boost::format& f, const A& a, const R&... rest) {
+    f % a;
+    feedFormat(f, rest...);
+}
+
+// boost.format of fmt with args; never throws.
+template <typename... A>
+std::string formatMessage(const char* fmt, const A&... args) {
+    try {
+        boost::format f(fmt);
+        feedFormat(f, args...);
+        return f.str();
+    } catch (...) {
+        return std::string(fmt) + " (bad log arguments)";
+    }
+}
+
+template <typename... A>
+void logLine(int level, const void* self, const char* op, const char* file, const char* function, int line,
+             const char* fmt, const A&... args) {
+    try {
+        if (!logAccepts(level)) return;
+        std::string text = "[" + addressText(self) + "] [" + op + "] " + formatMessage(fmt, args...);
+        writeLog(level, text, file, function, line);
+    } catch (...) {
+    }
+}
+
+// "[" + getThreadName() + "] [" + getFormatedCurrentMilliseconds() + "] "
+std::string progressPrefix();
+
+// Progress and timing lines: when the log centre is asynchronous, the line
+// "[" + thread name + "] [" + current milliseconds + "] " + message goes
+// through asyncLog; otherwise the bare message goes to log4cxx.
+template <typename... A>
+void logProgress(int level, const char* file, const char* function, int line, const char* fmt, const A&... args) {
+    try {
+        if (!logAccepts(level)) return;
+        std::string message = formatMessage(fmt, args...);
+        if (CLogCenter::instance()->isAsyncLog()) {
+            CLogCenter::instance()->asyncLog(level, progressPrefix() + message);
+        } else {
+            writeLog(level, message, file, function, line);
+        }
+    } catch (...) {
+    }
+}
+}  // namespace utils
+
+extern log4cxx::LoggerPtr g_PQStdLogger;
+
+// printf-style log call of the host.
+void pqStdLogNew(const log4cxx::LoggerPtr& logger, int level, const char* fmt, ...);
+
+#define PQ_LOG(level, op, fmt, ...) \
+    ::utils::logLine(level, this, op, __FILE__, __PRETTY_FUNCTION__, __LINE__, fmt, ##__VA_ARGS__)
+#define PQ_LOG_SELF(self, level, op, fmt, ...) \
+    ::utils::logLine(level, self, op, __FILE__, __PRETTY_FUNCTION__, __LINE__, fmt, ##__VA_ARGS__)
+#define PQ_LOG_PROGRESS(level, fmt, ...) \
+    ::utils::logProgress(level, __FILE__, __PRETTY_FUNCTION__, __LINE__, fmt, ##__VA_ARGS__)
