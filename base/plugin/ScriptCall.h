@@ -19,6 +19,9 @@
 // catches luabind::error first and every other exception next, logs them in
 // the failure's words and puts the stack back to the height it had when run
 // started. Returns true when body completed.
+// ScriptGuard::runNoResult(L, site, failure, name, args...): callNoResult
+// with the failure logged in the same words (luabind's what() text standing
+// for %1% where the family prints it).
 #include <luabind/luabind.hpp>
 #include <lua.hpp>
 
@@ -34,6 +37,9 @@ namespace script {
 
 // Text of an error value that is not a string.
 extern const char* const kNonStringError;  // "(error object is not a string)"
+// The exception text that luabind::error carries ("lua runtime error"); a
+// failed no-result call is logged with it so that both kinds of call read alike.
+extern const char* const kLuaErrorWhat;
 
 // Restores the Lua stack to its height at construction.
 class StackGuard {
@@ -78,6 +84,10 @@ R callResult(lua_State* L, const char* name, const A&... args) {
 // No result wanted; reads the status.
 template <typename... A>
 bool callNoResult(lua_State* L, const char* name, std::string& error, const A&... args) {
+    if (L == nullptr) {
+        error.clear();
+        return false;
+    }
     StackGuard guard(L);
     lua_getglobal(L, name);
     pushArgs(L, args...);
@@ -148,6 +158,26 @@ public:
             std::string message = topErrorText(L, top);
             lua_settop(L, top);
             logFailure(site, failure, e.what(), message);
+        } catch (...) {
+            if (lua_gettop(L) > top) lua_settop(L, top);
+            logOther(site, failure);
+        }
+        return false;
+    }
+
+    // A call that wants no result (callNoResult): a null state makes no call
+    // and returns false without a log line; a failed call is logged in the
+    // failure's words (what() = kLuaErrorWhat) and returns false. The stack is
+    // back at its height in every case. Never throws.
+    template <typename... A>
+    static bool runNoResult(lua_State* L, const LogSite& site, const Failure& failure, const char* name,
+                            const A&... args) {
+        if (L == nullptr) return false;
+        int top = lua_gettop(L);
+        try {
+            std::string error;
+            if (callNoResult(L, name, error, args...)) return true;
+            logFailure(site, failure, kLuaErrorWhat, error);
         } catch (...) {
             if (lua_gettop(L) > top) lua_settop(L, top);
             logOther(site, failure);

@@ -18,13 +18,17 @@ extern const std::string KEY_SPLITTER;  // "|"
 // base record of the same class) the base record's value. This is how arrays
 // of records are read: each element only carries what differs from the one
 // before it. A present field of the wrong BSON type takes the default.
-// Returns false when pBase is of another class.
+// Returns false (and changes nothing) when pBase is of another class.
+// The records of the stand-in implement both operations with the field
+// tables of records/RecordFields.h, which give the kinds and conversions.
 class IData {
 public:
     virtual ~IData() = default;
     virtual std::string getStructDes() const = 0;        // class name
     virtual IData* copy() const = 0;                     // new deep copy
-    virtual void toStream(std::ostream& os) const;       // "Class{key=value, ...}"
+    // "Class{key=value, ...}": the BSON form's keys in order, texts as they
+    // are, arrays as "[a, b]", numbers as the BSON library prints them.
+    virtual void toStream(std::ostream& os) const;
     virtual void toLogStream(std::ostream& os) const;    // same as toStream
     virtual void appendElementsWithNoTypeIdWithBson(bson::BSONObjBuilder& b) const { appendElements(b); }
     virtual bson::BSONObj toBsonWithBson() const;

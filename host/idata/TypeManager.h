@@ -25,8 +25,10 @@ enum EZvTraderType {
 };
 
 // The host's enum registry: names of enum items per trader type.
-// Thread-safe for readers once built; the stand-in fills it from the system
-// category table (host/vkbase/SysCategoryTable) on first use.
+// Every operation is thread-safe (a shared mutex; readers shared). The
+// stand-in fills it from the system category table (host/vkbase/
+// SysCategoryTable) when it is made: enum "pqservice::EZVRcCategoryID", value
+// the category id, trader type that of the table's row.
 class TypeManager : public utils::CSingletonT<TypeManager> {
 public:
     TypeManager();
@@ -34,7 +36,10 @@ public:
     std::string getEnumItemName(const std::string& enumName, int value, int traderType) const;
     // Adds or replaces a name (tests and the example host use it).
     void setEnumItemName(const std::string& enumName, int value, int traderType, const std::string& name);
+    // Removes every name of the enum.
     void clearEnum(const std::string& enumName);
+    // Drops every change: the registry holds exactly the built-in table again.
+    void resetToBuiltIn();
 
 private:
     mutable boost::shared_mutex m_mutex;

@@ -74,7 +74,7 @@ typedef boost::shared_ptr<CInstrumentDetail> CInstrumentDetailPtr;
 
 // An OTC fund plan; extends the instrument record. BSON keys: those of
 // CInstrumentDetail plus the field names without prefix ("PlanKind",
-// "PlanSubKind", "KindCode", "SubKindCode").
+// "PlanSubKind", "KindCode", "SubKindCode"). Key: that of CInstrumentDetail.
 class COTCFundPlanInfo : public CInstrumentDetail {
 public:
     int m_nPlanKind = 0;
@@ -107,6 +107,7 @@ public:
 typedef boost::shared_ptr<CMarketInfo> CMarketInfoPtr;
 
 // One instrument of a category per market: codes and names index for index.
+// Key: CategoryID | Market.
 class CategoryItemInfo : public IData {
 public:
     int m_nCategoryId = 0;                                   // "CategoryID"
@@ -118,7 +119,7 @@ public:
 };
 typedef boost::shared_ptr<CategoryItemInfo> CategoryItemInfoPtr;
 
-// A custom category's member list as the script returns it.
+// A custom category's member list as the script returns it. Key: decimal id.
 class CCategoryItemInfo : public IData {
 public:
     int m_nCategoryId = 0;                                   // "CategoryID"
@@ -128,6 +129,7 @@ public:
 };
 
 // One item of a logic category definition.
+// Key: CategoryID | SubCategoryID | Market | Code.
 class CArdoCustomCategorySubInfo : public IData {
 public:
     int m_nCategoryId = 0;                                   // "CategoryID"
@@ -138,7 +140,7 @@ public:
     PQ_RECORD_DECL(CArdoCustomCategorySubInfo)
 };
 
-// One stock's details with its industry.
+// One stock's details with its industry. Key: Market | Code.
 class CStockDetail : public IData {
 public:
     std::string m_strMarket;                                 // "Market"
@@ -150,7 +152,7 @@ public:
 };
 typedef boost::shared_ptr<CStockDetail> CStockDetailPtr;
 
-// One bond valuation.
+// One bond valuation. Key: Market | Code | Date.
 class CBondValuationInfoDetail : public IData {
 public:
     std::string m_strMarket;                                 // "Market"
@@ -164,7 +166,7 @@ public:
 
 // One record of the data centre's bond issue table; its five leading text
 // fields in order are sent to the script: its first three text fields and the
-// two that follow the next (numeric) field.
+// two that follow the next (numeric) field. Key: Market | Code.
 class CBondIssueInfo : public IData {
 public:
     std::string m_strMarket;                                 // "Market"
@@ -177,7 +179,7 @@ public:
 };
 typedef boost::shared_ptr<CBondIssueInfo> CBondIssueInfoPtr;
 
-// One day of deals of an instrument.
+// One day of deals of an instrument. Key: decimal trade date.
 class CDayDealInfo : public IData {
 public:
     int m_nTradeDate = 0;                                    // "TradeDate"
@@ -186,5 +188,12 @@ public:
     PQ_RECORD_DECL(CDayDealInfo)
 };
 typedef boost::shared_ptr<CDayDealInfo> CDayDealInfoPtr;
+
+// The stock key texts of the record library.
+class CStockInfo {
+public:
+    // market + ":" + code (the member keys of custom categories).
+    static std::string genKey(const std::string& market, const std::string& code);
+};
 
 }  // namespace pqservice

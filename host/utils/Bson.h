@@ -7,10 +7,15 @@ namespace bson = mongo;
 
 namespace utils {
 
-// JSON text in UTF-8 to a BSON object. An empty text gives an object without
-// fields; malformed text (and "null") throws bson::MsgAssertionException.
+// JSON text in UTF-8 to a BSON object (bson::fromjson). An empty text gives an
+// object without fields; malformed text, "null", and an object followed by
+// anything but blanks throw bson::MsgAssertionException. The text must hold
+// no zero byte (the reader stops there).
 bson::BSONObj utf8StringToBson(const std::string& json);
-// The same; backslash-u escapes of the text are turned into UTF-8 first.
+// The same; backslash-u escapes of the text are turned into UTF-8 first (as
+// utils::safeUFormatToString does), except those of '"', '\\' and control
+// characters, which stay escaped so that the text stays the same JSON; the
+// JSON reader decodes those.
 bson::BSONObj utf8StringToBsonEx(const std::string& json);
 
 }  // namespace utils

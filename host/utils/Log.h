@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <boost/format.hpp>
 #include <log4cxx/logger.h>
 #include <string>
@@ -14,23 +15,35 @@
 // only when CLogCenter logging is enabled and the logger accepts the level.
 // Logging never throws: a format whose arguments do not fit logs the format
 // text itself with " (bad log arguments)".
+//
+// Without a log4cxx configuration (no configuration file found by log4cxx's
+// default configurator and no appender on the root logger when the library is
+// loaded), the root logger gets one console appender on standard error with
+// threshold WARN and the root level is set to WARN, so an unconfigured process
+// prints its warnings and errors once each and nothing else. A configuration
+// that the host loads later replaces that appender.
 
 namespace utils {
 
 enum ELogLevel { LOG_DEBUG = 10000, LOG_INFO = 20000, LOG_WARN = 30000, LOG_ERROR = 40000 };
 
+// The log centre. Its switches may be read and set from any thread. The
+// stand-in creates the object when the host library is loaded, so that
+// instance() never races on first use.
 class CLogCenter : public CSingletonT<CLogCenter> {
 public:
-    bool logEnabled() const { return m_bEnabled; }
-    void setLogEnabled(bool enabled) { m_bEnabled = enabled; }
-    bool isAsyncLog() const { return m_bAsync; }
-    void setAsyncLog(bool async) { m_bAsync = async; }
-    // Writes text at the level to g_PQStdLogger (the stand-in writes at once).
+    bool logEnabled() const { return m_bEnabled.load(std::memory_order_relaxed); }
+    void setLogEnabled(bool enabled) { m_bEnabled.store(enabled, std::memory_order_relaxed); }
+    bool isAsyncLog() const { return m_bAsync.load(std::memory_order_relaxed); }
+    void setAsyncLog(bool async) { m_bAsync.store(async, std::memory_order_relaxed); }
+    // Writes text at the level to g_PQStdLogger (the stand-in writes at once,
+    // without source location); written only when the logger accepts the
+    // level. Never throws.
     void asyncLog(int level, const std::string& text);
 
 private:
-    bool m_bEnabled = true;
-    bool m_bAsync = false;
+    std::atomic<bool> m_bEnabled{true};
+    std::atomic<bool> m_bAsync{false};
 };
 
 // True when logging is enabled and g_PQStdLogger accepts the level.
@@ -93,7 +106,10 @@ void logProgress(int level, const char* file, const char* function, int line, co
 
 extern log4cxx::LoggerPtr g_PQStdLogger;
 
-// printf-style log call of the host.
+// printf-style log call of the host: formats with vsnprintf and writes the
+// text at the level to `logger` (g_PQStdLogger when null), without source
+// location, when logging is enabled and the logger accepts the level. Never
+// throws.
 void pqStdLogNew(const log4cxx::LoggerPtr& logger, int level, const char* fmt, ...);
 
 #define PQ_LOG(level, op, fmt, ...) \

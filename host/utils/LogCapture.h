@@ -2,9 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "Log.h"  // the levels (utils::LOG_DEBUG ...) that captured lines carry
+
 namespace utils {
 
-// One captured log line.
+// One captured log line. Lines written without source location (asyncLog,
+// pqStdLogNew) have an empty file and function and line 0; `function` is the
+// full signature the line was written with.
 struct CapturedLog {
     int level;
     std::string message;
@@ -23,7 +27,8 @@ public:
     CLogCapture& operator=(const CLogCapture&) = delete;
 
     std::vector<CapturedLog> lines() const;
-    // The messages with the leading "[address] " removed.
+    // The messages with the leading "[address] " removed (a leading bracket
+    // that holds no address, as the thread name of a progress line, stays).
     std::vector<std::string> messages() const;
     void clear();
 

@@ -27,9 +27,14 @@ public:
     std::string toString() const;
 
     // Reads a settings file of "key = value" lines (keys driver, host, port,
-    // user, password, database; '#' starts a comment). A relative SQLite
-    // database path is taken relative to the settings file's folder.
-    // Returns false (and leaves *this unchanged) when the file cannot be read.
+    // user, password, database; a line whose first non-blank character is '#'
+    // is a comment, so values may hold '#'; blanks around key and value are
+    // dropped and a value in double quotes loses its quotes). Keys not in the
+    // file keep the defaults of a new object. A relative SQLite database path
+    // (not ":memory:") is taken relative to the settings file's folder.
+    // Returns false (and leaves *this unchanged, with a reason in *error) when
+    // the file cannot be read, a line has no '=', a key is unknown, the driver
+    // is neither "SQLite3" nor "MySQL" or the port is not a number 0..65535.
     bool loadFile(const std::string& path, std::string* error = nullptr);
 };
 

@@ -5,23 +5,30 @@
 
 namespace utils {
 
-// Code pages, converting the text in place. A text that does not convert is
-// left as it is.
+// Code pages (UTF-8 and GBK through iconv), converting the text in place. A
+// text that does not convert as a whole is left as it is; a text of ASCII
+// bytes only is the same in both and is not touched.
 void safeUtf82Gbk(std::string& text);
 void safeGbk2Utf8(std::string& text);
 // Replaces backslash-u escapes (\uXXXX, surrogate pairs included) by the
-// UTF-8 bytes of the character; malformed escapes stay as written.
+// UTF-8 bytes of the character; malformed escapes and lone surrogates stay as
+// written. A doubled backslash is an escaped backslash: "\\u0041" stays.
 void safeUFormatToString(std::string& text);
 
-// Splits at any of the separator characters; empty pieces are kept.
+// Splits at any of the separator characters; empty pieces are kept (n
+// separators give n + 1 pieces; an empty text gives one empty piece).
 std::vector<std::string> split(const std::string& text, const std::string& separators);
 
-// Decimal text of a double; flags: 0 shortest round-trip form, n > 0 n fixed
-// decimals. Locale-independent.
+// Decimal text of a double (the value is taken as a double); flags: 0 (or
+// negative) the shortest text that reads back to the same double (std::to_chars:
+// "0", "2147483647", "0.1", "1e+20"), n > 0 n fixed decimals (at most 100).
+// Locale-independent.
 std::string formatDoubleNumber(long double value, int flags);
 
 // Locale-independent parse of a whole decimal number text (blanks around it
-// allowed). Returns false when the text holds no number.
+// and one leading '+' allowed; the decimal point is '.'). Returns false, and
+// leaves `out` unchanged, when the text holds no finite number or anything
+// after it.
 bool parseDouble(const std::string& text, double& out);
 
 // JSON string escaping: '"', '\\' and control characters (< 0x20) are escaped;

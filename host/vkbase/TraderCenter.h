@@ -31,17 +31,21 @@ public:
     bool hasInstrument(const std::string& market, const std::string& code) const;
     // The market record, or null.
     CMarketInfoPtr getMarketInfo(const std::string& market) const;
-    // The trading day of a market (yyyymmdd), empty when unknown.
+    // The trading day of a market (yyyymmdd): the one set by setTradingDay,
+    // else that of the market record, else empty.
     std::string getTradingDay(const std::string& market) const;
     // Daily deal records of an instrument by trade date.
     std::map<int, CDayDealInfoPtr> getDayDeals(const std::string& market, const std::string& code) const;
     int getRunMode() const;
     // A numeric attribute, or the largest finite double when not available.
     double getAttribute(const std::string& market, const std::string& code, int attribute) const;
-    // Rating texts of a bond code (empty when unknown).
+    // Facility and issuer rating texts of a bond code; false (both texts
+    // empty) when the code is unknown.
     bool getBondRating(const std::string& code, std::string& facility, std::string& issuer) const;
+    // The guarantor rating text of a bond code, empty when unknown.
     std::string getGuarantorRating(const std::string& code) const;
-    // The three rating-category maps (category id to rating text).
+    // The three rating-category maps (category id to rating text), replaced
+    // whole; the getters below give the empty text for an id not held.
     void setRatingCategoryMaps(const std::map<int, std::string>& facility, const std::map<int, std::string>& issuer,
                                const std::map<int, std::string>& guarantor);
     std::string getFacilityRatingOfCategory(int id) const;
@@ -51,8 +55,10 @@ public:
     boost::unordered_map<std::string, CBondIssueInfoPtr> getBondIssues() const;
 
     // Loading (tests, the example host).
-    // Replaces the instruments of every market that the list names.
+    // Removes the instruments of every market that `markets` names, then adds
+    // every non-null record of `list` (replacing one of the same key).
     void updateInstruments(const std::vector<std::string>& markets, const std::vector<CInstrumentDetailPtr>& list);
+    // Adds or replaces one instrument (null: nothing).
     void addInstrument(const CInstrumentDetailPtr& inst);
     void setMarketInfo(const CMarketInfoPtr& info);
     void setTradingDay(const std::string& market, const std::string& day);
@@ -80,11 +86,15 @@ private:
 
 class CInstCenter {
 public:
-    // OTC fund plans of a kind (-1 all), appended to `out`.
+    // `dataCenter` answers getMarketInstruments (null: no instruments).
+    explicit CInstCenter(const boost::shared_ptr<CDataCenter>& dataCenter = boost::shared_ptr<CDataCenter>());
+
+    // OTC fund plans of a kind (-1 all; else those whose m_nPlanKind is kind),
+    // appended to `out` in the order they were set.
     void getOtcInstruments(int kind, std::vector<COTCFundPlanInfoPtr>& out) const;
     // Fills `out` (cleared first) with the IPO issuance records.
     void getIssuanceInfos(std::map<std::string, COTCSecuritiesIssuanceInfoPtr>& out) const;
-    // The instruments of one market.
+    // The instruments of one market, in key order (those the data centre holds).
     std::vector<CInstrumentDetailPtr> getMarketInstruments(const std::string& market) const;
     // Take over new lists, replacing those held.
     void setOtcInstruments(const std::vector<COTCFundPlanInfoPtr>& plans);
@@ -95,6 +105,7 @@ private:
     mutable boost::shared_mutex m_mutex;
     std::vector<COTCFundPlanInfoPtr> m_vecOtc;
     std::map<std::string, COTCSecuritiesIssuanceInfoPtr> m_mapIssuance;
+    boost::shared_ptr<CDataCenter> m_pDataCenter;
 };
 
 // One market-data snapshot.
@@ -107,8 +118,9 @@ class CPrimitive {
 public:
     // The latest snapshot of (quote type, market, code), or null.
     CQuoteSnapshotPtr getSnapshot(int quoteType, const std::string& market, const std::string& code) const;
-    // The current time in seconds (the wall clock unless set).
+    // The current time in seconds since the epoch (the wall clock unless set).
     int64_t getCurrentTime() const;
+    // Replaces the snapshot by a new record (one handed out stays as it was).
     void setSnapshot(int quoteType, const std::string& market, const std::string& code, double lastPrice);
     // Fixes the current time (0 returns to the wall clock).
     void setCurrentTime(int64_t seconds);
@@ -122,8 +134,11 @@ private:
 
 class TraderCenter {
 public:
+    // The process-wide trader centre (made on first use). instance() and
+    // reset() are safe to call from any thread.
     static boost::shared_ptr<TraderCenter> instance();
-    // Drops the trader centre; the next instance() makes an empty one.
+    // Replaces the trader centre by a fresh empty one; holders of the old one
+    // keep it.
     static void reset();
 
     boost::shared_ptr<CDataCenter> getDataCenter() const { return m_pDataCenter; }

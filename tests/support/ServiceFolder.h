@@ -7,9 +7,10 @@ namespace pqtest {
 //   <root>/config/configForRiskControl.lua      (the catalogue's script)
 //   <root>/luaScripts/risk/luaCategoryID.lua    (the script category service's script)
 //   <root>/bin                                  (the working folder)
-// The constructor makes the folders and changes the working folder to
-// <root>/bin, so that "../config/..." resolves as in production; the
-// destructor changes back and removes the tree.
+// <root> is a new folder /tmp/pqtest-XXXXXX (mkdtemp). The constructor makes
+// the folders and changes the working folder to <root>/bin, so that
+// "../config/..." resolves as in production; the destructor changes back and
+// removes the tree. Failures to make or write throw std::runtime_error.
 class ServiceFolder {
 public:
     ServiceFolder();
@@ -30,8 +31,9 @@ private:
 };
 
 // Resets the host stand-in between tests: the trader centre (data centre,
-// instrument centre, primitive) is emptied, the enum registry goes back to
-// its built-in table, logging is enabled and synchronous.
+// instrument centre, primitive) is emptied in place (holders of its centres
+// see the empty ones), the enum registry goes back to its built-in table,
+// logging is enabled and synchronous.
 void resetHost();
 
 }  // namespace pqtest

@@ -129,6 +129,11 @@ private:
     void initWindCategories();
 
     // ---- membership (Membership.cpp) ----
+    // The test that the dispatch of isStockInCppCategory chooses for an id
+    // (first match in this order).
+    enum class MembershipTest { LogicGroup, Conditional, Industry, Issuer, Rating, ComponentStock, AbShare,
+                                FtProduct, System };
+    static MembershipTest membershipTestOf(int id);
     bool isStockInCategory_base(const std::string& market, const std::string& code, const std::string& name, int id) const;
     bool isStockInCategory_normal(const std::string& market, const std::string& code, const std::string& name, int id) const;
     bool isStockInCategory_ftProduct(const std::string& market, const std::string& code, const std::string& name, int id) const;

@@ -1,63 +1,214 @@
 #include "MembershipMemo.h"
 
-#include <boost/thread/locks.hpp>
-#include <mutex>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PQ_CPU_RELAX() _mm_pause()
+#else
+#define PQ_CPU_RELAX() ((void)0)
+#endif
 
 namespace pqservice {
 
-MembershipMemo::MembershipMemo() : m_nGeneration(0) {}
+namespace {
 
-MembershipMemo::Shard& MembershipMemo::shardOf(int id, uint64_t key) const {
-    std::size_t h = PairHash()(std::make_pair(id, key));
-    return m_shards[(h >> 7) % kShards];
-}
+const std::size_t kInitialCapacity = 64;  // per shard, a power of two
 
-bool MembershipMemo::lookup(int id, uint64_t key, bool& answer) const {
-    Shard& s = shardOf(id, key);
-    boost::shared_lock<boost::shared_mutex> lock(s.mutex);
-    auto it = s.answers.find(std::make_pair(id, key));
-    if (it == s.answers.end()) return false;
-    answer = it->second;
-    return true;
-}
-
-void MembershipMemo::store(int id, uint64_t key, bool answer, uint64_t seenGeneration) {
-    boost::shared_lock<boost::shared_mutex> clearGuard(m_clearMutex);
-    if (m_nGeneration.load(std::memory_order_acquire) != seenGeneration) return;
-    Shard& s = shardOf(id, key);
-    boost::unique_lock<boost::shared_mutex> lock(s.mutex);
-    s.answers[std::make_pair(id, key)] = answer;
-}
-
-void MembershipMemo::clearAll() {
-    boost::unique_lock<boost::shared_mutex> clearGuard(m_clearMutex);
-    m_nGeneration.fetch_add(1, std::memory_order_acq_rel);
-    for (std::size_t i = 0; i < kShards; ++i) {
-        boost::unique_lock<boost::shared_mutex> lock(m_shards[i].mutex);
-        m_shards[i].answers.clear();
+// Spins a little, then yields the processor.
+inline void backOff(unsigned& round) {
+    if (++round < 64) {
+        PQ_CPU_RELAX();
+    } else {
+        std::this_thread::yield();
     }
 }
 
-void MembershipMemo::clear(int id) {
-    boost::unique_lock<boost::shared_mutex> clearGuard(m_clearMutex);
-    m_nGeneration.fetch_add(1, std::memory_order_acq_rel);
-    for (std::size_t i = 0; i < kShards; ++i) {
-        boost::unique_lock<boost::shared_mutex> lock(m_shards[i].mutex);
-        auto& m = m_shards[i].answers;
-        for (auto it = m.begin(); it != m.end();) {
-            if (it->first.first == id)
-                it = m.erase(it);
-            else
-                ++it;
+std::atomic<unsigned> g_nextReaderSlot(0);
+
+}  // namespace
+
+// Raises a shard's flag and waits until no lookup is in progress; drops the
+// flag when it ends. The caller holds the shard's mutex throughout.
+class MembershipMemo::Exclusion {
+public:
+    Exclusion(const MembershipMemo& memo, Shard& shard) : m_shard(shard) {
+        m_shard.writing.store(true, std::memory_order_seq_cst);
+        memo.waitForReaders();
+    }
+    ~Exclusion() { m_shard.writing.store(false, std::memory_order_release); }
+    Exclusion(const Exclusion&) = delete;
+    Exclusion& operator=(const Exclusion&) = delete;
+
+private:
+    Shard& m_shard;
+};
+
+MembershipMemo::MembershipMemo() : m_nGeneration(0) {}
+
+MembershipMemo::~MembershipMemo() {
+    for (Shard& s : m_shards) delete[] s.table;
+}
+
+uint64_t MembershipMemo::mix(int id, uint64_t key) {
+    uint64_t h = key ^ (static_cast<uint64_t>(static_cast<uint32_t>(id)) * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+MembershipMemo::ReaderSlot& MembershipMemo::readerSlot() const {
+    // Constant-initialised so that reading it needs no initialisation call.
+    static thread_local unsigned t_nSlot = ~0u;
+    if (t_nSlot == ~0u) t_nSlot = g_nextReaderSlot.fetch_add(1, std::memory_order_relaxed) % kReaderSlots;
+    return m_slots[t_nSlot];
+}
+
+void MembershipMemo::waitForReaders() const {
+    for (const ReaderSlot& slot : m_slots) {
+        unsigned round = 0;
+        while (slot.readers.load(std::memory_order_seq_cst) != 0) backOff(round);
+    }
+}
+
+bool MembershipMemo::lookup(int id, uint64_t key, bool& answer) const {
+    const uint64_t h = mix(id, key);
+    const Shard& s = m_shards[h >> (64 - kShardBits)];
+    ReaderSlot& slot = readerSlot();
+    // Enter: announce the lookup, then make sure no writer is at work. A
+    // writer raises its flag before it checks the slots, so either it sees
+    // this slot busy and waits, or this lookup sees the flag and steps back.
+    for (;;) {
+        slot.readers.fetch_add(1, std::memory_order_seq_cst);
+        if (!s.writing.load(std::memory_order_seq_cst)) break;
+        slot.readers.fetch_sub(1, std::memory_order_release);
+        unsigned round = 0;
+        while (s.writing.load(std::memory_order_acquire)) backOff(round);
+    }
+    bool found = false;
+    if (s.table != nullptr) {
+        for (std::size_t i = h & s.mask;; i = (i + 1) & s.mask) {
+            const Entry& e = s.table[i];
+            if (e.state == 0) break;
+            if (e.key == key && e.id == id) {
+                answer = e.state == 2;
+                found = true;
+                break;
+            }
+        }
+    }
+    slot.readers.fetch_sub(1, std::memory_order_release);
+    return found;
+}
+
+void MembershipMemo::insert(Entry* table, std::size_t mask, const Entry& e) {
+    for (std::size_t i = mix(e.id, e.key) & mask;; i = (i + 1) & mask) {
+        if (table[i].state == 0) {
+            table[i] = e;
+            return;
         }
     }
 }
 
+MembershipMemo::Entry* MembershipMemo::rebuild(const Shard& s, std::size_t capacity, bool dropId, int id) {
+    Entry* table = new Entry[capacity]();
+    for (std::size_t i = 0; s.table != nullptr && i <= s.mask; ++i) {
+        const Entry& e = s.table[i];
+        if (e.state != 0 && !(dropId && e.id == id)) insert(table, capacity - 1, e);
+    }
+    return table;
+}
+
+void MembershipMemo::store(int id, uint64_t key, bool answer, uint64_t seenGeneration) {
+    const uint64_t h = mix(id, key);
+    Shard& s = m_shards[h >> (64 - kShardBits)];
+    std::lock_guard<std::mutex> lock(s.mutex);
+    // A clear bumps the generation before it takes any shard's mutex, so a
+    // clear that has reached this shard already is seen here.
+    if (m_nGeneration.load(std::memory_order_acquire) != seenGeneration) return;
+    const uint32_t state = answer ? 2u : 1u;
+    if (s.table != nullptr) {
+        for (std::size_t i = h & s.mask;; i = (i + 1) & s.mask) {
+            Entry& e = s.table[i];
+            if (e.state == 0) break;
+            if (e.key == key && e.id == id) {
+                if (e.state != state) {
+                    Exclusion exclusion(*this, s);
+                    e.state = state;
+                }
+                return;
+            }
+        }
+    }
+    // Keep the load at or below 5/8 so that probe runs stay short. A larger
+    // table is built before readers are held off; they wait only for the swap.
+    Entry* old = nullptr;
+    Entry* grown = nullptr;
+    std::size_t capacity = s.mask + 1;
+    if (s.table == nullptr) {
+        capacity = kInitialCapacity;
+        grown = rebuild(s, capacity, false, 0);
+    } else if ((s.count + 1) * 8 > capacity * 5) {
+        capacity *= 2;
+        grown = rebuild(s, capacity, false, 0);
+    }
+    {
+        Exclusion exclusion(*this, s);
+        if (grown != nullptr) {
+            old = s.table;
+            s.table = grown;
+            s.mask = capacity - 1;
+        }
+        insert(s.table, s.mask, Entry{key, id, state});
+        ++s.count;
+    }
+    delete[] old;
+}
+
+void MembershipMemo::eraseIf(Shard& s, bool all, int id) {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.table == nullptr) return;
+    Entry* replacement = nullptr;
+    std::size_t capacity = 0;
+    std::size_t kept = 0;
+    if (!all) {
+        for (std::size_t i = 0; i <= s.mask; ++i) {
+            if (s.table[i].state != 0 && s.table[i].id != id) ++kept;
+        }
+        if (kept == s.count) return;
+        if (kept > 0) {
+            // Open addressing has no plain erase: rebuild without the id.
+            capacity = kInitialCapacity;
+            while (kept * 8 > capacity * 5) capacity *= 2;
+            replacement = rebuild(s, capacity, true, id);
+        }
+    }
+    Entry* old = s.table;
+    {
+        Exclusion exclusion(*this, s);
+        s.table = replacement;
+        s.mask = replacement != nullptr ? capacity - 1 : 0;
+        s.count = kept;
+    }
+    delete[] old;
+}
+
+void MembershipMemo::clearAll() {
+    m_nGeneration.fetch_add(1, std::memory_order_acq_rel);
+    for (Shard& s : m_shards) eraseIf(s, true, 0);
+}
+
+void MembershipMemo::clear(int id) {
+    m_nGeneration.fetch_add(1, std::memory_order_acq_rel);
+    for (Shard& s : m_shards) eraseIf(s, false, id);
+}
+
 std::size_t MembershipMemo::size() const {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < kShards; ++i) {
-        boost::shared_lock<boost::shared_mutex> lock(m_shards[i].mutex);
-        n += m_shards[i].answers.size();
+    for (Shard& s : m_shards) {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        n += s.count;
     }
     return n;
 }

@@ -1,0 +1,221 @@
+#pragma once
+// The category item centre: for every system category of the catalogue, the
+// instruments that belong to it, grouped by market, so that the host can list
+// the members of a category, or find the categories of an instrument code,
+// without running the catalogue's membership tests again.
+//
+// The class is split across files by concern:
+//   Init.cpp            construction, init, initCategroyIds
+//   TradeTypeMatch.cpp  isTradeTypeMatchMarket
+//   Parsing.cpp         genOneCategoryItem, the filing rule, doParseOneInstrument,
+//                       initCategoryItems
+//   Queries.cpp         updateItemsDelta, getCategoryItems, getCategoryInfos,
+//                       sortIDataCompare, testupdateItemsDelta
+//
+// Locking: m_itemMutex guards the item lists, the code map, the parsed set and
+// the code position index; queries hold it shared, the swap of a rebuild and
+// both phases of a delta hold it exclusive. The lock order is m_itemMutex
+// first, the catalogue's locks inside (a delta asks the catalogue while it
+// holds m_itemMutex); the catalogue never calls back into the item centre.
+// m_mapSysCategories has no lock: init() writes it and must run before, never
+// beside, the deltas and queries.
+//
+// Records handed out by getCategoryItems are never changed afterwards: the
+// lists that callers can see are extended by replacing a (category, market)
+// record with an extended copy.
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/shared_mutex.hpp>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "../../../host/records/Records.h"
+#include "../../../host/utils/Singleton.h"
+
+namespace pqservice {
+
+class CategoryItemCenter : public utils::CSingletonT<CategoryItemCenter> {
+public:
+    // Category id -> market -> the record of that (category, market).
+    typedef std::map<int, std::map<std::string, boost::shared_ptr<CategoryItemInfo>>> CategoryItemMap;
+    // utils::hash(code) -> ids of the categories under which the code was filed.
+    typedef std::map<uint64_t, std::set<int>> CodeCategoryMap;
+    // utils::hash(utils::zvStockKey(market, code)) of every filed exchange instrument.
+    typedef std::set<uint64_t> ParsedInstrumentSet;
+
+    // Builds the lock and the containers empty.
+    CategoryItemCenter();
+    virtual ~CategoryItemCenter();
+
+    // Takes the catalogue's categories (CppCategory::getCategories), adds the
+    // system ones to the categories taking part, then rebuilds every item
+    // list from the host's tables. Must not run beside the other operations.
+    // Exceptions of the host or the catalogue pass to the caller; the lists
+    // are then unchanged.
+    void init();
+
+    // Files the instruments not yet filed (by market and code), each under
+    // its own market; `market` is used only in the log line. Locks
+    // m_itemMutex exclusive once to mark the new instruments, then once per
+    // new instrument to file it. An instrument whose filing threw, and those
+    // after it, are unmarked again and the exception passes to the caller.
+    void updateItemsDelta(const std::string& market, const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments);
+
+    // The records of one category, one per market in ascending market order:
+    // the objects the lists hold, never changed afterwards. Empty for an id
+    // never filed. Locks m_itemMutex shared.
+    std::vector<boost::shared_ptr<CategoryItemInfo>> getCategoryItems(int categoryId);
+
+    // One pair (category record, instrument name) per (taking-part category,
+    // market) that lists the code, categories ascending, markets ascending
+    // within a category; the name is the one at the code's first position in
+    // that record. Empty for a code never filed. Locks m_itemMutex shared.
+    std::vector<std::pair<boost::shared_ptr<CCategoryInfo>, std::string>> getCategoryInfos(const std::string& code);
+
+protected:
+    // Adds each record of system type 1 under its id; an id already present
+    // keeps its record. Records of other system types and nulls are ignored.
+    void initCategroyIds(const std::vector<boost::shared_ptr<CCategoryInfo>>& categories);
+
+    // The cheap test on market and code that decides whether an instrument
+    // can belong to the category at all. Asks the host's predicates in a
+    // fixed order, each only when those before it have not decided.
+    bool isTradeTypeMatchMarket(int categoryId, int tradeType, const std::string& market, const std::string& code);
+
+    // A new record of (category, market) holding the one instrument; its
+    // market name is the OTC name for OTC markets, else the name of the data
+    // centre's market record (empty when there is none).
+    boost::shared_ptr<CategoryItemInfo> genOneCategoryItem(int categoryId, const std::string& code,
+                                                           const std::string& name, const std::string& market);
+
+    // Files one exchange instrument under every taking-part category whose
+    // trade-type test passes and whose catalogue test answers true. All
+    // catalogue questions are asked before anything is filed, so a throwing
+    // question leaves the maps unchanged. Given the centre's own lists (the
+    // caller holds m_itemMutex exclusive), records are replaced by extended
+    // copies and the code position index is kept; given other maps, it fills
+    // them in place. Takes no lock. A null instrument files nothing.
+    void doParseOneInstrument(const boost::shared_ptr<CInstrumentDetail>& instrument, CategoryItemMap& items,
+                              CodeCategoryMap& codes);
+
+    // Rebuilds every list from the data centre's instruments (with connect
+    // copies of type-5 instruments), the OTC fund plans and the issuance
+    // records into local containers without a lock, then swaps them in under
+    // m_itemMutex exclusive. On an exception the members are unchanged.
+    void initCategoryItems();
+
+    // True when a's InstrumentID is less than b's (byte-wise).
+    static bool sortIDataCompare(boost::shared_ptr<CInstrumentDetail> a, boost::shared_ptr<CInstrumentDetail> b);
+
+    // Delta of ("SH", "1111111111"), ("SH", "2222222222"), ("SZ", "2222222222").
+    void testupdateItemsDelta();
+
+    // getCategoryInfos by a scan of the item lists, without the code position
+    // index. Gives the same answer; kept to check the index against.
+    std::vector<std::pair<boost::shared_ptr<CCategoryInfo>, std::string>> scanCategoryInfos(const std::string& code);
+
+private:
+    // One (market, record) entry of a category's inner map.
+    typedef std::pair<const std::string, boost::shared_ptr<CategoryItemInfo>> ItemSlot;
+
+    // Where a code stands in one (category, market) record: its first index.
+    // `slot` is the inner map's entry of the record; entries of std::map
+    // never move, and the record they hold may be replaced, never the entry.
+    struct CodePosition {
+        int categoryId;
+        uint32_t index;
+        const ItemSlot* slot;
+    };
+    // utils::hash(code) -> positions ordered by (category id, market).
+    typedef std::unordered_map<uint64_t, std::vector<CodePosition>> CodePositionIndex;
+
+    // The host's answers on one instrument's market and code, each asked the
+    // first time the trade-type test needs it: the test runs for every
+    // category, and the answers do not change between categories.
+    class InstrumentTraits {
+    public:
+        InstrumentTraits(const std::string& m, const std::string& c) : market(m), code(c) {}
+        bool shanghai();
+        bool shenzhen();
+        bool stockMarket();
+        bool stockOption();
+        bool new3Board();
+        bool bj();
+        bool hgt();
+        bool sgt();
+        bool hk();
+        bool future();
+        bool futureOption();
+        bool abroadFuture();
+        bool foreign();
+        bool foreignIB();
+        bool gold();
+        bool bank();
+        bool otc();
+        bool wss();
+        bool futureOptionCode();
+        bool stock();
+        bool ggtVirtualCode();
+        bool shQuotationRepurchase();
+        bool ficcBond();
+        bool szQuotationRepurchase();
+        bool szPledgeRepurchase();
+        bool shPledgeRepurchase();
+
+        const std::string& market;
+        const std::string& code;
+
+    private:
+        // -1 not asked yet, else the answer.
+        signed char m_nshanghai = -1, m_nshenzhen = -1, m_nstockMarket = -1, m_nstockOption = -1,
+                    m_nnew3Board = -1, m_nbj = -1, m_nhgt = -1, m_nsgt = -1, m_nhk = -1, m_nfuture = -1,
+                    m_nfutureOption = -1, m_nabroadFuture = -1, m_nforeign = -1, m_nforeignIB = -1, m_ngold = -1,
+                    m_nbank = -1, m_notc = -1, m_nwss = -1, m_nfutureOptionCode = -1, m_nstock = -1,
+                    m_nggtVirtualCode = -1, m_nshQuotationRepurchase = -1, m_nficcBond = -1,
+                    m_nszQuotationRepurchase = -1, m_nszPledgeRepurchase = -1, m_nshPledgeRepurchase = -1;
+    };
+    // isTradeTypeMatchMarket on the answers of one instrument.
+    static bool matchTradeType(int categoryId, int tradeType, InstrumentTraits& traits);
+
+    // The containers one filing writes into.
+    struct FilingTarget {
+        CategoryItemMap& items;
+        CodeCategoryMap& codes;
+        CodePositionIndex* index;  // null: no index kept
+        bool copyOnWrite;          // records may have been handed out
+    };
+
+    // The filing rule: a new (category, market) record, or the code and name
+    // appended to the one there (replaced by an extended copy when the
+    // target's records may be in callers' hands).
+    void fileItem(FilingTarget& target, int categoryId, const std::string& market, const std::string& code,
+                  const std::string& name);
+    // The record that filing the code makes: an extended copy of the one
+    // there, else a new one. Changes nothing.
+    boost::shared_ptr<CategoryItemInfo> prepareItem(const FilingTarget& target, int categoryId,
+                                                    const std::string& market, const std::string& code,
+                                                    const std::string& name);
+    // Puts a prepared record in place and notes the code in the code map and index.
+    void placeItem(FilingTarget& target, int categoryId, const std::string& market, const std::string& code,
+                   const boost::shared_ptr<CategoryItemInfo>& record);
+    void recordPosition(FilingTarget& target, int categoryId, const ItemSlot& slot, const std::string& code);
+    void parseInstrument(const boost::shared_ptr<CInstrumentDetail>& instrument, FilingTarget& target);
+    void parseOtcFundPlans(FilingTarget& target);
+    void parseIssuanceInfos(FilingTarget& target);
+
+    // ---- members, in declaration order ----
+    mutable boost::shared_mutex m_itemMutex;
+    std::map<int, boost::shared_ptr<CCategoryInfo>> m_mapSysCategories;
+    CategoryItemMap m_mapCategoryItems;
+    CodeCategoryMap m_mapCodeCategoryIds;
+    ParsedInstrumentSet m_setParsedInstruments;
+    // The code position index of getCategoryInfos, kept with the item lists
+    // (guarded by m_itemMutex, swapped with them by a rebuild).
+    CodePositionIndex m_mapCodePositions;
+};
+
+}  // namespace pqservice

@@ -1,0 +1,300 @@
+// Filing instruments into the item lists: the exchange instruments through the
+// catalogue's membership tests, the OTC fund plans and the issuance records
+// under fixed category ids.
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "CategoryItemCenter.h"
+
+#include "../../../common/SysCodeGroup.h"
+#include "../../../host/utils/Hash.h"
+#include "../../../host/utils/Log.h"
+#include "../../../host/utils/Markets.h"
+#include "../../../host/vkbase/TraderCenter.h"
+#include "../CppCategory/CppCategory.h"
+
+namespace pqservice {
+
+namespace {
+
+const char* const kInitCategoryItems = "pqservice::CategoryItemCenter::initCategoryItems";
+
+// The categories of off-exchange issuance records, in the order they are asked.
+const int kIssuanceCategoryIds[] = {1001, 1213, 1214, 1215, 1216, 1217, 1218, 1219, 1220, 1221, 1222};
+
+// Instrument type of an instrument listed on both Hong Kong connect markets.
+const int kConnectBothInstrumentType = 5;
+
+// The host's futures market codes as exchange codes; any other text unchanged.
+std::string normalizeFutureMarket(const std::string& market) {
+    static const std::pair<const char*, const char*> kTable[] = {
+        {"SF", "SHFE"},  {"SFO", "SHFE"}, {"DF", "DCE"},   {"DFO", "DCE"},   {"ZF", "CZCE"}, {"ZFO", "CZCE"},
+        {"IF", "CFFEX"}, {"IFO", "CFFEX"}, {"GF", "GFEX"}, {"GFO", "GFEX"}, {"HKEX", "HKIF"},
+    };
+    for (const auto& entry : kTable) {
+        if (compareLengthFirst(market, entry.first) == 0) return entry.second;
+    }
+    return market;
+}
+
+// The leading decimal integer of a text after optional blanks and a sign, 0
+// when there is none (atoi's reading, without its undefined overflow).
+int leadingInt(const std::string& text) {
+    errno = 0;
+    long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+bool isRatingCategoryId(int id) { return id >= 160001 && id <= 170000; }
+
+// Ids whose catalogue answer is asked through the memoised dispatch as well.
+bool asksCppCategory(int id) { return id == 1253 || (id >= 1254 && id <= 1257) || isRatingCategoryId(id); }
+
+}  // namespace
+
+boost::shared_ptr<CategoryItemInfo> CategoryItemCenter::genOneCategoryItem(int categoryId, const std::string& code,
+                                                                           const std::string& name,
+                                                                           const std::string& market) {
+    boost::shared_ptr<CategoryItemInfo> item(new CategoryItemInfo());
+    item->m_nCategoryId = categoryId;
+    item->m_strMarket = market;
+    item->m_vecCodes.push_back(code);
+    item->m_vecNames.push_back(name);
+    if (utils::isOtcMarket(market)) {
+        item->m_strMarketName = getOtcMarketName(market);
+    } else {
+        CMarketInfoPtr info = TraderCenter::instance()->getDataCenter()->getMarketInfo(normalizeFutureMarket(market));
+        if (info) item->m_strMarketName = info->m_strName;
+    }
+    return item;
+}
+
+void CategoryItemCenter::fileItem(FilingTarget& target, int categoryId, const std::string& market,
+                                  const std::string& code, const std::string& name) {
+    if (target.copyOnWrite) {
+        placeItem(target, categoryId, market, code, prepareItem(target, categoryId, market, code, name));
+        return;
+    }
+    std::map<std::string, boost::shared_ptr<CategoryItemInfo>>& markets = target.items[categoryId];
+    auto slot = markets.find(market);
+    if (slot == markets.end()) {
+        slot = markets.insert(std::make_pair(market, genOneCategoryItem(categoryId, code, name, market))).first;
+    } else {
+        slot->second->m_vecCodes.push_back(code);
+        slot->second->m_vecNames.push_back(name);
+    }
+    recordPosition(target, categoryId, *slot, code);
+}
+
+boost::shared_ptr<CategoryItemInfo> CategoryItemCenter::prepareItem(const FilingTarget& target, int categoryId,
+                                                                    const std::string& market,
+                                                                    const std::string& code,
+                                                                    const std::string& name) {
+    auto category = target.items.find(categoryId);
+    if (category != target.items.end()) {
+        auto slot = category->second.find(market);
+        if (slot != category->second.end()) {
+            boost::shared_ptr<CategoryItemInfo> extended(new CategoryItemInfo(*slot->second));
+            extended->m_vecCodes.push_back(code);
+            extended->m_vecNames.push_back(name);
+            return extended;
+        }
+    }
+    return genOneCategoryItem(categoryId, code, name, market);
+}
+
+void CategoryItemCenter::placeItem(FilingTarget& target, int categoryId, const std::string& market,
+                                   const std::string& code, const boost::shared_ptr<CategoryItemInfo>& record) {
+    std::map<std::string, boost::shared_ptr<CategoryItemInfo>>& markets = target.items[categoryId];
+    auto slot = markets.insert(std::make_pair(market, record)).first;
+    // The record in callers' hands stays as it is; the lists hold the copy.
+    slot->second = record;
+    recordPosition(target, categoryId, *slot, code);
+}
+
+void CategoryItemCenter::recordPosition(FilingTarget& target, int categoryId, const ItemSlot& slot,
+                                        const std::string& code) {
+    uint64_t codeKey = utils::hash(code);
+    target.codes[codeKey].insert(categoryId);
+    if (target.index == nullptr) return;
+
+    // Keep the code's first position in the record; positions stay ordered by
+    // (category id, market).
+    const std::vector<std::string>& recordCodes = slot.second->m_vecCodes;
+    std::vector<CodePosition>& positions = (*target.index)[codeKey];
+    auto it = positions.begin();
+    while (it != positions.end() &&
+           (it->categoryId < categoryId || (it->categoryId == categoryId && it->slot->first < slot.first))) {
+        ++it;
+    }
+    for (auto same = it; same != positions.end() && same->slot == &slot; ++same) {
+        // Another code of the same hash may stand in the record as well.
+        if (recordCodes[same->index] == code) return;
+    }
+    positions.insert(it, CodePosition{categoryId, static_cast<uint32_t>(recordCodes.size() - 1), &slot});
+}
+
+void CategoryItemCenter::parseInstrument(const boost::shared_ptr<CInstrumentDetail>& instrument, FilingTarget& target) {
+    if (!instrument) return;
+    const std::string& market = instrument->ExchangeID;
+    const std::string& code = instrument->InstrumentID;
+    const std::string& name = instrument->InstrumentName;
+
+    // Ask every question first: a failing catalogue call leaves nothing half filed.
+    std::vector<int> memberOf;
+    CppCategory* catalogue = nullptr;
+    InstrumentTraits traits(market, code);
+    for (const auto& entry : m_mapSysCategories) {
+        const boost::shared_ptr<CCategoryInfo>& category = entry.second;
+        if (!category) continue;
+        int id = category->m_nCategoryId;
+        if (!matchTradeType(id, static_cast<int>(category->m_eTradeType), traits)) continue;
+        if (catalogue == nullptr) catalogue = utils::CSingletonT<CppCategory>::instance();
+        bool inSys = catalogue->isStockInSysCategory(instrument, category);
+        bool inCpp = asksCppCategory(id) && catalogue->isStockInCppCategory(market, code, name, id);
+        if (inSys || inCpp) memberOf.push_back(id);
+    }
+    if (memberOf.empty()) return;
+
+    if (!target.copyOnWrite) {
+        for (int id : memberOf) fileItem(target, id, market, code, name);
+        return;
+    }
+    // The records that callers may hold are replaced, never changed. Every
+    // replacement (and the market names of new records) is made before the
+    // first is put in place.
+    std::vector<boost::shared_ptr<CategoryItemInfo>> records;
+    records.reserve(memberOf.size());
+    for (int id : memberOf) records.push_back(prepareItem(target, id, market, code, name));
+    for (std::size_t i = 0; i < memberOf.size(); ++i) placeItem(target, memberOf[i], market, code, records[i]);
+}
+
+void CategoryItemCenter::doParseOneInstrument(const boost::shared_ptr<CInstrumentDetail>& instrument,
+                                              CategoryItemMap& items, CodeCategoryMap& codes) {
+    if (&items == &m_mapCategoryItems) {
+        // The centre's own lists: their records may be in callers' hands.
+        FilingTarget target{items, codes, &m_mapCodePositions, true};
+        parseInstrument(instrument, target);
+    } else {
+        FilingTarget target{items, codes, nullptr, false};
+        parseInstrument(instrument, target);
+    }
+}
+
+void CategoryItemCenter::parseOtcFundPlans(FilingTarget& target) {
+    std::vector<COTCFundPlanInfoPtr> plans;
+    TraderCenter::instance()->getInstCenter()->getOtcInstruments(-1, plans);
+    PQ_LOG(utils::LOG_INFO, kInitCategoryItems, "start parse otc instruments, size = %1%", plans.size());
+    for (const COTCFundPlanInfoPtr& plan : plans) {
+        if (!plan) continue;
+        const std::string& market = plan->ExchangeID;
+        const std::string& code = plan->InstrumentID;
+        const std::string& name = plan->InstrumentName;
+        fileItem(target, 1001, market, code, name);
+        fileItem(target, 5503, market, code, name);
+        switch (plan->m_nPlanKind) {
+            case 1:
+                fileItem(target, 5501, market, code, name);
+                break;
+            case 0:
+                fileItem(target, 5502, market, code, name);
+                break;
+            case 6:
+                fileItem(target, 5507, market, code, name);
+                break;
+            case 2: {
+                fileItem(target, 5504, market, code, name);
+                int kindCode = leadingInt(plan->m_strKindCode);
+                int subKind = plan->m_nPlanSubKind;
+                bool special = (subKind == 22 && kindCode == 14) ||
+                               (subKind == 21 && kindCode == 8 && leadingInt(plan->m_strSubKindCode) == 2) ||
+                               (subKind == 21 && kindCode == 11);
+                if (special) {
+                    fileItem(target, 5505, market, code, name);
+                } else if (subKind == 21) {
+                    fileItem(target, 5506, market, code, name);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    PQ_LOG(utils::LOG_INFO, kInitCategoryItems, "end parse otc instruments");
+}
+
+void CategoryItemCenter::parseIssuanceInfos(FilingTarget& target) {
+    std::map<std::string, COTCSecuritiesIssuanceInfoPtr> infos;
+    TraderCenter::instance()->getInstCenter()->getIssuanceInfos(infos);
+    CppCategory* catalogue = nullptr;
+    for (const auto& entry : infos) {
+        const COTCSecuritiesIssuanceInfoPtr& info = entry.second;
+        if (!info) continue;
+        std::string market;
+        if (info->m_nMarketType == 0) {
+            market = "SH";
+        } else if (info->m_nMarketType == 1) {
+            market = "SZ";
+        } else {
+            continue;
+        }
+        if (catalogue == nullptr) catalogue = utils::CSingletonT<CppCategory>::instance();
+        for (int id : kIssuanceCategoryIds) {
+            if (catalogue->isStockInCategoryForTS(market, info->m_strSecuCode, info->m_strSecuName, id)) {
+                fileItem(target, id, market, info->m_strSecuCode, info->m_strSecuName);
+            }
+        }
+    }
+}
+
+void CategoryItemCenter::initCategoryItems() {
+    CategoryItemMap items;
+    CodeCategoryMap codes;
+    ParsedInstrumentSet parsed;
+    CodePositionIndex index;
+    FilingTarget target{items, codes, &index, false};
+
+    InstrumentMap instruments;
+    TraderCenter::instance()->getDataCenter()->getAllInstruments(instruments);
+    PQ_LOG(utils::LOG_INFO, kInitCategoryItems, "start parse instruments, size = %1%", instruments.size());
+    for (const auto& entry : instruments) {
+        const CInstrumentDetailPtr& instrument = entry.second;
+        if (!instrument) continue;
+        if (instrument->InstrumentType == kConnectBothInstrumentType) {
+            const char* other = nullptr;
+            if (compareLengthFirst(instrument->ExchangeID, "HGT") == 0) {
+                other = "SGT";
+            } else if (compareLengthFirst(instrument->ExchangeID, "SGT") == 0) {
+                other = "HGT";
+            }
+            if (other != nullptr) {
+                // The connect copy: the same instrument on the other connect market.
+                CInstrumentDetailPtr copy(new CInstrumentDetail(*instrument));
+                copy->ExchangeID = other;
+                parsed.insert(utils::hash(utils::zvStockKey(copy->ExchangeID, copy->InstrumentID)));
+                parseInstrument(copy, target);
+            }
+        }
+        parsed.insert(utils::hash(utils::zvStockKey(instrument->ExchangeID, instrument->InstrumentID)));
+        parseInstrument(instrument, target);
+    }
+    PQ_LOG(utils::LOG_INFO, kInitCategoryItems, "end parse instruments");
+
+    parseOtcFundPlans(target);
+    parseIssuanceInfos(target);
+
+    {
+        boost::unique_lock<boost::shared_mutex> lock(m_itemMutex);
+        m_mapCategoryItems.swap(items);
+        m_mapCodeCategoryIds.swap(codes);
+        m_setParsedInstruments.swap(parsed);
+        m_mapCodePositions.swap(index);
+    }
+    // The previous lists, now in the locals, go when they leave scope.
+}
+
+}  // namespace pqservice

@@ -1,0 +1,112 @@
+// The catalogue's Lua state and the functions it publishes to its script.
+#include <boost/thread/locks.hpp>
+#include <luabind/luabind.hpp>
+#include <luabind/shared_ptr_converter.hpp>
+#include <exception>
+
+#include "../../../common/Constants.h"
+#include "../../../common/SysCodeGroup.h"
+#include "../../../host/utils/Log.h"
+#include "../../../host/vkbase/VkBase.h"
+#include "../ScriptCall.h"
+#include "CppCategory.h"
+
+namespace pqservice {
+
+namespace {
+// The catalogue's script, relative to the working folder of the process.
+const char* const kCatalogueScript = "../config/configForRiskControl.lua";
+}  // namespace
+
+// The functions published to the catalogue's script. Each reaches the
+// catalogue through its singleton (creating it when there is none), takes
+// only the category lock and only for the read itself, and never the Lua
+// lock: they run inside the script call that invoked them.
+struct CppCategoryPublished {
+    static CppCategory* catalogue() { return utils::CSingletonT<CppCategory>::instance(); }
+
+    static bool isStockInCppCategory(const std::string& market, const std::string& code, const std::string& name,
+                                     int id) {
+        return catalogue()->isStockInCppCategory(market, code, name, id);
+    }
+    static uint64_t getCategoryIdNum() {
+        CppCategory* c = catalogue();
+        boost::lock_guard<boost::recursive_mutex> lock(c->m_categoryMutex);
+        return c->m_vecCategoryIdList.size();
+    }
+    // The id at a 0-based index; 0 when the index is out of range.
+    static int getCategoryIdAt(int index) {
+        CppCategory* c = catalogue();
+        boost::lock_guard<boost::recursive_mutex> lock(c->m_categoryMutex);
+        return at(c->m_vecCategoryIdList, index);
+    }
+    static boost::shared_ptr<CCategoryInfo> getCategory(int id) { return catalogue()->getCategory(id); }
+    static int getNewFtCategoryIdNum() {
+        CppCategory* c = catalogue();
+        boost::lock_guard<boost::recursive_mutex> lock(c->m_categoryMutex);
+        return static_cast<int>(c->m_vecNewFtCategoryIds.size());
+    }
+    static int getNewFtCategoryIdAt(int index) {
+        CppCategory* c = catalogue();
+        boost::lock_guard<boost::recursive_mutex> lock(c->m_categoryMutex);
+        return at(c->m_vecNewFtCategoryIds, index);
+    }
+    static bool isStockInInstrumentMap(const std::string& market, const std::string& code) {
+        return pqservice::isStockInInstrumentMap(market, code);
+    }
+    // The description of a new futures product category; empty for any id
+    // outside the native futures ranges and for an id without a text.
+    static std::string getDescription(int id) {
+        CppCategory* c = catalogue();
+        if (!c->isNativeFtProductCategoryId(id)) return std::string();
+        boost::lock_guard<boost::recursive_mutex> lock(c->m_categoryMutex);
+        auto it = c->m_mapNewFtCategoryDesc.find(id);
+        return it == c->m_mapNewFtCategoryDesc.end() ? std::string() : it->second;
+    }
+
+    static int at(const std::vector<int>& ids, int index) {
+        if (index < 0 || static_cast<std::size_t>(index) >= ids.size()) return 0;
+        return ids[static_cast<std::size_t>(index)];
+    }
+
+    static void registerIn(lua_State* L) {
+        using luabind::def;
+        luabind::module(L)[def("isStockInCppCategory", &CppCategoryPublished::isStockInCppCategory),
+                           def("getCategoryIdNum", &CppCategoryPublished::getCategoryIdNum),
+                           def("getCategoryIdAt", &CppCategoryPublished::getCategoryIdAt),
+                           def("getCategory", &CppCategoryPublished::getCategory),
+                           def("getNewFtCategoryIdNum", &CppCategoryPublished::getNewFtCategoryIdNum),
+                           def("getNewFtCategoryIdAt", &CppCategoryPublished::getNewFtCategoryIdAt),
+                           def("isStockInInstrumentMap", &CppCategoryPublished::isStockInInstrumentMap),
+                           def("getDescription", &CppCategoryPublished::getDescription)];
+    }
+};
+
+void CppCategory::initLuaState() {
+    static const char* const kOp = "pqservice::CppCategory::initLuaState";
+    boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+    m_pLuaState = initBaseLua();
+    lua_State* L = m_pLuaState;
+    if (L == nullptr) {
+        PQ_LOG(utils::LOG_INFO, kOp, "[cpp] init lua state fail, %1%", "no lua state");
+        return;
+    }
+    const int top = lua_gettop(L);
+    try {
+        CppCategoryPublished::registerIn(L);
+        std::string error;
+        if (script::runFile(L, kCatalogueScript, error))
+            PQ_LOG(utils::LOG_INFO, kOp, "[cpp] init lua state success.");
+        else
+            PQ_LOG(utils::LOG_INFO, kOp, "[cpp] init lua state fail, %1%", error);
+    } catch (const luabind::error& e) {
+        std::string message = script::topErrorText(L, top);
+        lua_settop(L, top);
+        PQ_LOG(utils::LOG_ERROR, kOp, "[cpp] init lua stat error [%1%] %2%", e.what(), message);
+    } catch (...) {
+        if (lua_gettop(L) > top) lua_settop(L, top);
+        PQ_LOG(utils::LOG_ERROR, kOp, "[cpp] init lua stat unknown error");
+    }
+}
+
+}  // namespace pqservice

@@ -1,0 +1,208 @@
+// The membership dispatch: the memo, the choice of test by id, and the
+// system, futures product and rating tests.
+#include <exception>
+
+#include "../../../host/utils/Hash.h"
+#include "../../../host/utils/Log.h"
+#include "../../../host/utils/Markets.h"
+#include "../../../host/vkbase/TraderCenter.h"
+#include "../../../host/vkbase/VkBase.h"
+#include "../LuaCategory/LuaCategory.h"
+#include "CppCategory.h"
+
+namespace pqservice {
+
+namespace {
+
+inline bool inRange(int id, int first, int last) { return id >= first && id <= last; }
+
+bool isRatingCategoryId(int id) { return inRange(id, 160001, 170000); }
+
+// The markets of the all-securities category 1001, in the order tested.
+bool isAllSecuritiesMarket(const std::string& market) {
+    return utils::isShanghaiMarket(market) || utils::isShenzhenMarket(market) || utils::isHGTMarket(market) ||
+           utils::isSGTMarket(market) || utils::isBankMarket(market) || market == "WSS" ||
+           utils::isOtcMarket(market) || utils::isNew3BoardMarket(market) || utils::isBJMarket(market);
+}
+
+}  // namespace
+
+CppCategory::MembershipTest CppCategory::membershipTestOf(int id) {
+    if (inRange(id, 40001, 50000) || inRange(id, 70001, 80000) || inRange(id, 131000, 131999)) {
+        return MembershipTest::LogicGroup;
+    }
+    if (inRange(id, 50001, 59998)) return MembershipTest::Conditional;
+    if (inRange(id, 100001, 100999)) return MembershipTest::Industry;
+    if (inRange(id, 120001, 130999)) return MembershipTest::Issuer;
+    if (isRatingCategoryId(id)) return MembershipTest::Rating;
+    if (inRange(id, 1254, 1257)) return MembershipTest::ComponentStock;
+    if (id == 1253) return MembershipTest::AbShare;
+    if (isFtProductCategoryId(id)) return MembershipTest::FtProduct;
+    // Every other id, the script-defined ids 10001 to 40000 included.
+    return MembershipTest::System;
+}
+
+bool CppCategory::isStockInCppCategory(const std::string& market, const std::string& code, const std::string& name,
+                                       int id) {
+    const uint64_t key = utils::stockKey(market, code);
+    // Read before the lookup: a clear after this point keeps the answer
+    // computed below out of the memo.
+    const uint64_t generation = m_mapCategoryCache.generation();
+    bool answer = false;
+    if (m_mapCategoryCache.lookup(id, key, answer)) return answer;
+
+    try {
+        switch (membershipTestOf(id)) {
+            case MembershipTest::LogicGroup:
+                answer = isStockInCategory_logicGroup(market, code, name, id);
+                break;
+            case MembershipTest::Conditional:
+                answer = isStockInConditionalCategory(market, code, name, id);
+                break;
+            case MembershipTest::Industry:
+                answer = isIndustryCategory(market, code, id);
+                break;
+            case MembershipTest::Issuer:
+                answer = isIssuerCategory(market, code, name, id);
+                break;
+            case MembershipTest::Rating:
+                answer = isStockInRatingCategory(code, id);
+                break;
+            case MembershipTest::ComponentStock:
+                answer = isStockInComponentStockCategory(id, key);
+                break;
+            case MembershipTest::AbShare:
+                answer = isStockInAbCategory(key);
+                break;
+            case MembershipTest::FtProduct:
+                answer = isStockInCategory_ftProduct(market, code, name, id);
+                break;
+            case MembershipTest::System:
+                answer = isStockInCategory_normal(market, code, name, id);
+                break;
+        }
+    } catch (const std::exception& e) {
+        // A failed test is no membership, and is not memoised.
+        PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInCppCategory",
+               "membership test of category %1% for %2%.%3% failed, %4%", id, market, code, e.what());
+        return false;
+    } catch (...) {
+        PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInCppCategory",
+               "membership test of category %1% for %2%.%3% failed, unknown error", id, market, code);
+        return false;
+    }
+
+    m_mapCategoryCache.store(id, key, answer, generation);
+    return answer;
+}
+
+bool CppCategory::isStockInCategory_base(const std::string& market, const std::string& code,
+                                         const std::string& name, int id) const {
+    if (inRange(id, 40001, 59998) || inRange(id, 70001, 80000)) return false;
+    if (inRange(id, 10001, 40000)) {
+        return utils::CSingletonT<LuaCategory>::instance()->isStockInLuaCategory(market, code, name, id);
+    }
+    if (inRange(id, 120001, 130999)) {
+        // The issuer rule needs the script category service's issue data, which it does not serve yet: no member.
+        return false;
+    }
+    if (isRatingCategoryId(id)) return isStockInRatingCategory(code, id);
+    if (isFtProductCategoryId(id)) return isStockInCategory_ftProduct(market, code, name, id);
+    return isStockInCategory_normal(market, code, name, id);
+}
+
+bool CppCategory::isStockInCategory_normal(const std::string& market, const std::string& code,
+                                           const std::string& name, int id) const {
+    if (id == 1001) return isAllSecuritiesMarket(market);
+    if (id == 1101) {
+        return utils::isStock(market, code) || utils::isHGTMarket(market) || utils::isSGTMarket(market) ||
+               utils::isNew3BoardMarket(market) || utils::isBJMarket(market);
+    }
+    if (id == 1605 || id == 1607 || id == 1608) {
+        if (m_nBjMarketMode == 0 && !utils::isNew3BoardMarket(market)) return false;
+        if (m_nBjMarketMode > 0 && !utils::isBJMarket(market)) return false;
+    }
+    return isTypedStock(id, market, code, name);
+}
+
+bool CppCategory::isStockInCategory_ftProduct(const std::string& market, const std::string& code,
+                                              const std::string& name, int id) const {
+    CInstrumentDetailPtr instrument = TraderCenter::instance()->getDataCenter()->getInstrument(market, code);
+    if (!instrument) return false;
+    boost::shared_ptr<CCategoryInfo> category;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+        auto it = m_mapCategories.find(id);
+        if (it != m_mapCategories.end()) category = it->second;
+    }
+    return category && category->m_strDescription == instrument->ProductCode;
+}
+
+bool CppCategory::isStockInRatingCategory(const std::string& code, int id) const {
+    boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
+    std::string categoryRating;
+    std::string instrumentRating;
+    if (inRange(id, 160001, 163000)) {
+        categoryRating = dataCenter->getFacilityRatingOfCategory(id);
+        if (categoryRating.empty()) return false;
+        std::string issuer;
+        dataCenter->getBondRating(code, instrumentRating, issuer);
+    } else if (inRange(id, 163001, 166000)) {
+        categoryRating = dataCenter->getIssuerRatingOfCategory(id);
+        if (categoryRating.empty()) return false;
+        std::string facility;
+        dataCenter->getBondRating(code, facility, instrumentRating);
+    } else if (inRange(id, 166001, 170000)) {
+        categoryRating = dataCenter->getGuarantorRatingOfCategory(id);
+        if (categoryRating.empty()) return false;
+        instrumentRating = dataCenter->getGuarantorRating(code);
+    } else {
+        return false;
+    }
+    return instrumentRating == categoryRating;
+}
+
+bool CppCategory::isStockInCategoryForTS(const std::string& market, const std::string& code,
+                                         const std::string& name, int id) {
+    try {
+        if (isFtProductCategoryId(id)) return isStockInCategory_ftProduct(market, code, name, id);
+        return isStockInCategory_normal(market, code, name, id);
+    } catch (const std::exception& e) {
+        PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInCategoryForTS",
+               "membership test of category %1% for %2%.%3% failed, %4%", id, market, code, e.what());
+    } catch (...) {
+        PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInCategoryForTS",
+               "membership test of category %1% for %2%.%3% failed, unknown error", id, market, code);
+    }
+    return false;
+}
+
+bool CppCategory::isStockInSysCategory(const boost::shared_ptr<CInstrumentDetail>& instrument,
+                                       const boost::shared_ptr<CCategoryInfo>& category) {
+    if (!instrument || !category) return false;
+    const int id = category->m_nCategoryId;
+    try {
+        if (isFtProductCategoryId(id)) return category->m_strDescription == instrument->ProductCode;
+        const std::string& market = instrument->ExchangeID;
+        const std::string& code = instrument->InstrumentID;
+        if (id == 1001) return isAllSecuritiesMarket(market);
+        if (id == 1101) {
+            // Unlike the system test, a Beijing market alone does not count here.
+            return utils::isStock(market, code) || utils::isHGTMarket(market) || utils::isSGTMarket(market) ||
+                   utils::isNew3BoardMarket(market);
+        }
+        const std::string& typedMarket = utils::isAbroadFutureMarket(market) ? instrument->AbroadExchangeID : market;
+        return isTypedStock(id, typedMarket, code, instrument->InstrumentName, instrument);
+    } catch (const std::exception& e) {
+        PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInSysCategory",
+               "membership test of category %1% for %2%.%3% failed, %4%", id, instrument->ExchangeID,
+               instrument->InstrumentID, e.what());
+    } catch (...) {
+        PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInSysCategory",
+               "membership test of category %1% for %2%.%3% failed, unknown error", id, instrument->ExchangeID,
+               instrument->InstrumentID);
+    }
+    return false;
+}
+
+}  // namespace pqservice

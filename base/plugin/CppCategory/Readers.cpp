@@ -1,0 +1,97 @@
+// Readers of script results (see ResultReaders.h).
+#include <cmath>
+#include <cstdint>
+
+#include "CppCategory.h"
+
+namespace pqservice {
+
+boost::shared_ptr<CCategoryInfo> makeCategoryInfo() { return boost::make_shared<CCategoryInfo>(); }
+
+boost::shared_ptr<CBondValuationInfoDetail> makeBondValuationInfoDetail() {
+    return boost::make_shared<CBondValuationInfoDetail>();
+}
+
+int bsonElementToInt(const bson::BSONElement& element) {
+    switch (element.type()) {
+        case bson::NumberInt:
+            return element._numberInt();
+        case bson::NumberLong:
+            return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(element._numberLong())));
+        case bson::NumberDouble: {
+            const double d = element._numberDouble();
+            // Truncation toward zero is defined only inside (INT_MIN - 1, INT_MAX + 1).
+            if (!(d > -2147483649.0 && d < 2147483648.0)) return 0;
+            return static_cast<int>(d);
+        }
+        default:
+            return 0;
+    }
+}
+
+std::string bsonElementToText(const bson::BSONElement& element) {
+    if (element.type() != bson::String) return std::string();
+    const int size = element.valuestrsize();
+    if (size <= 0) return std::string();
+    return std::string(element.valuestr(), static_cast<std::size_t>(size - 1));
+}
+
+void bsonElementToRecords(const bson::BSONElement& element, std::vector<boost::shared_ptr<CCategoryInfo>>& out) {
+    if (element.type() == bson::Array) bsonArrayToRecords(element, out);
+}
+
+void bsonArrayToInts(const bson::BSONElement& array, std::vector<int>& out) {
+    std::vector<bson::BSONElement> elements = array.Array();
+    out.resize(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (!elements[i].eoo()) out[i] = bsonElementToInt(elements[i]);
+    }
+}
+
+void bsonElementToInts(const bson::BSONElement& element, std::vector<int>& out) {
+    if (element.type() == bson::Array) bsonArrayToInts(element, out);
+}
+
+void bsonArrayToStringPairs(const bson::BSONElement& element, std::vector<StringPair>& out) {
+    if (element.type() != bson::Array) return;
+    std::vector<bson::BSONElement> elements = element.Array();
+    out.resize(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (!elements[i].eoo()) bsonElementToStringPair(elements[i], out[i]);
+    }
+}
+
+void bsonElementToStringPair(const bson::BSONElement& element, StringPair& out) {
+    if (element.type() != bson::Array) return;
+    std::vector<bson::BSONElement> parts = element.Array();
+    if (parts.size() != 2) return;
+    out.first = bsonElementToText(parts[0]);
+    out.second = bsonElementToText(parts[1]);
+}
+
+bool CppCategory::readIdsArray(bson::BSONObj obj, std::vector<int>& out) {
+    bson::BSONElement field = obj.getField("ids");
+    if (field.eoo()) return false;
+    if (field.type() == bson::Array) bsonArrayToInts(field, out);
+    return true;
+}
+
+bool CppCategory::readCategorysArray(bson::BSONObj obj, std::vector<boost::shared_ptr<CArdoCustomCategorySubInfo>>& out) {
+    bson::BSONElement field = obj.getField("categorys");
+    if (field.eoo()) return false;
+    if (field.type() == bson::Array) bsonArrayToRecords(field, out);
+    return true;
+}
+
+bool CppCategory::readCategoryItemInfos(bson::BSONObj obj, boost::shared_ptr<CCategoryItemInfo>& out) {
+    bson::BSONElement field = obj.getField("content");
+    if (field.eoo()) return false;
+    if (field.type() == bson::Object) {
+        boost::shared_ptr<CCategoryItemInfo> record = boost::make_shared<CCategoryItemInfo>();
+        out = record;
+        record->bsonValueFromObj(field.embeddedObject(), true, nullptr);
+    }
+    return true;
+}
+
+}  // namespace pqservice

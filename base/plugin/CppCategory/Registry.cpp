@@ -1,0 +1,121 @@
+// The category registry, the id lists, the memo's clearing, the trade types
+// read from the script and the category-id ranges.
+#include <boost/thread/locks.hpp>
+#include <cstdlib>
+
+#include "../../../common/Constants.h"
+#include "../../../host/utils/Log.h"
+#include "../../../host/utils/Text.h"
+#include "../ScriptCall.h"
+#include "CppCategory.h"
+
+namespace pqservice {
+
+namespace {
+inline bool inRange(int id, int low, int high) { return id >= low && id <= high; }
+}  // namespace
+
+void CppCategory::addCategory(int id, const std::string& name, const std::string& description,
+                              EZvCategorySysType sysType, EZvCategoryTradeType tradeType, int institution) {
+    boost::shared_ptr<CCategoryInfo> record(new CCategoryInfo());
+    record->m_nCategoryId = id;
+    record->m_strName = name;
+    record->m_strDescription = description;
+    record->m_eSysType = sysType;
+    record->m_eTradeType = tradeType;
+    record->m_nInstitution = institution;
+    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    m_mapCategories[id] = record;
+}
+
+void CppCategory::addNewFtCategory(int id) {
+    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    m_vecNewFtCategoryIds.push_back(id);
+}
+
+void CppCategory::removeCategory(int id) {
+    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    m_mapCategories.erase(id);
+}
+
+std::map<int, boost::shared_ptr<CCategoryInfo>> CppCategory::getCategories() const {
+    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    return m_mapCategories;
+}
+
+std::vector<int> CppCategory::getCategoryIds() const {
+    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    return m_vecCategoryIdList;
+}
+
+std::vector<int> CppCategory::getNewFtCategoryIds() const {
+    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    return m_vecNewFtCategoryIds;
+}
+
+boost::shared_ptr<CCategoryInfo> CppCategory::getCategory(int id) const {
+    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    auto it = m_mapCategories.find(id);
+    return it == m_mapCategories.end() ? boost::shared_ptr<CCategoryInfo>() : it->second;
+}
+
+void CppCategory::clearCategoryCache(int id) {
+    if (id < 0)
+        m_mapCategoryCache.clearAll();
+    else
+        m_mapCategoryCache.clear(id);
+}
+
+bool CppCategory::getAllCateGoryType(boost::unordered_map<int, EZvCategoryTradeType>& out) {
+    std::vector<std::string> texts;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        if (m_pLuaState == nullptr) return false;
+        lua_State* L = m_pLuaState;
+        const std::string param = m_mysqlConf.toParam();
+        bool ok = script::ScriptGuard::run(L, PQ_LOG_SITE("pqservice::CppCategory::getAllCateGoryType"),
+                                           script::genericFailure(), [&] {
+                                               texts = script::callResult<std::vector<std::string>>(
+                                                   L, "getAllCateGoryType", param);
+                                           });
+        if (!ok) return false;
+    }
+    // "id:tradeType"; texts of one piece or of more than two are skipped.
+    for (const std::string& text : texts) {
+        std::vector<std::string> pieces = utils::split(text, ":");
+        if (pieces.size() != 2) continue;
+        int id = static_cast<int>(std::strtol(pieces[0].c_str(), nullptr, 10));
+        int type = static_cast<int>(std::strtol(pieces[1].c_str(), nullptr, 10));
+        out[id] = static_cast<EZvCategoryTradeType>(type);
+    }
+    return true;
+}
+
+bool CppCategory::isGroupCategoryId(int id) const { return inRange(id, 40001, 50000); }
+
+bool CppCategory::isLogicGroupCategoryId(int id) const {
+    return inRange(id, 70001, 80000) || inRange(id, 131000, 131999);
+}
+
+bool CppCategory::isConditionCategoryId(int id) const { return inRange(id, 50001, 59998); }
+
+bool CppCategory::isNestCategoryId(int id) const {
+    return inRange(id, 70001, 80000) || inRange(id, 131000, 131999) || inRange(id, 50001, 59998);
+}
+
+bool CppCategory::isThirdPartyCategoryCandidate(int id) const {
+    return inRange(id, 10001, 40000) || inRange(id, 120001, 131999) || inRange(id, 50001, 59998) ||
+           inRange(id, 70001, 80000);
+}
+
+bool CppCategory::isNativeFtProductCategoryId(int id) const {
+    return inRange(id, 2101, 2300) || inRange(id, 2351, 2498) || inRange(id, 60001, 65999);
+}
+
+bool CppCategory::isFtProductCategoryId(int id) {
+    return inRange(id, 80101, 81200) || inRange(id, 90101, 90200) || inRange(id, 4101, 4998) ||
+           inRange(id, 2101, 2300) || inRange(id, 2351, 2498) || inRange(id, 60001, 65999) ||
+           inRange(id, 103001, 109998);
+}
+
+}  // namespace pqservice

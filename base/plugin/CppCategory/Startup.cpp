@@ -1,0 +1,159 @@
+// Construction, start-up and the small maintenance operations of the catalogue.
+#include <boost/thread/locks.hpp>
+#include <exception>
+
+#include "../../../common/Constants.h"
+#include "../../../host/utils/Log.h"
+#include "../../../host/utils/Markets.h"
+#include "../../../host/utils/Text.h"
+#include "../../../host/vkbase/VkBase.h"
+#include "CppCategory.h"
+
+namespace pqservice {
+
+namespace {
+
+// Base id of an exchange that has no entry in a base map.
+const int kDefaultFtBaseId = 100000;
+// From this id on a product's category is a new futures (or foreign, or
+// base-less) category and is left alone by updateInstrumentList.
+const int kFirstNewFtCategoryId = 60001;
+
+// The value of map[key], or `fallback` when there is none (no insertion).
+int valueOr(const std::map<std::string, int>& map, const std::string& key, int fallback) {
+    auto it = map.find(key);
+    return it == map.end() ? fallback : it->second;
+}
+
+// {"description" : {"oldID" : "<old>","property":"<product>"}}
+std::string newFtDescription(int oldId, const std::string& product) {
+    std::string text;
+    text.reserve(64 + product.size());
+    text += "{\"description\" : {\"oldID\" : \"";
+    text += std::to_string(oldId);
+    text += "\",\"property\":\"";
+    text += utils::jsonEscape(product);
+    text += "\"}}";
+    return text;
+}
+
+}  // namespace
+
+CppCategory::CppCategory() {
+    m_mapFtExchangeBaseId = {
+        {"SHFE", 2100},    {"CFFEX", 2150},   {"DCE", 2200},     {"CZCE", 2250},    {"INE", 2350},
+        {"GFEX", 2029},    {"OSE", 103000},   {"LPPM", 103500},  {"CBF", 104000},   {"LBMA", 104500},
+        {"NYB", 105000},   {"EUREX", 105500}, {"COMEX", 106000}, {"CME", 106500},   {"ICE", 107000},
+        {"CBOT", 107500},  {"SGX", 108000},   {"LME", 108500},   {"NYMEX", 109000},
+    };
+    m_mapFtOptionExchangeBaseId = {
+        {"SHFE", 4100}, {"CFFEX", 4200}, {"DCE", 4300}, {"CZCE", 4400}, {"INE", 4500}, {"GFEX", 4600},
+    };
+}
+
+// The Lua state is not closed here: it stays with the process.
+CppCategory::~CppCategory() {}
+
+void CppCategory::init(utils::CMySQLConf conf, int bjMarketMode, int sysCodeGroupMode) {
+    // Every step catches and logs its own failures; the guard below only
+    // makes sure that a step which throws regardless cannot stop the rest.
+    auto step = [this](const char* name, void (CppCategory::*fn)()) {
+        try {
+            (this->*fn)();
+        } catch (const std::exception& e) {
+            PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::init", "[cpp] init step [%1%] error, %2%", name,
+                   e.what());
+        } catch (...) {
+            PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::init", "[cpp] init step [%1%] unknown error", name);
+        }
+    };
+
+    // 1. the two modes
+    m_nBjMarketMode = bjMarketMode;
+    m_nSysCodeGroupMode = sysCodeGroupMode;
+    // 2. the database settings
+    m_mysqlConf = conf;
+    // 3. the Lua state and the catalogue script
+    step("initLuaState", &CppCategory::initLuaState);
+    // 4. the system categories
+    step("initSysGroups", &CppCategory::initSysGroups);
+    // 5. initBondLevelCategories: the bond rating categories
+    // 6. initOldFutureCategorys: the old futures product categories
+    // 7. initNewEnum: the domestic bases of the new futures categories
+    // 8. initNewFutureCategorys: the new futures product categories
+    // 9. initOldFutureOptionCategorys: the futures-option product categories
+    // 10. adjustFtProductCategorys: the product-to-category map
+    // 11. the id list of what the steps above registered
+    step("genCategoryIdList", &CppCategory::genCategoryIdList);
+    // 12. updateCustomCategory: the custom categories
+    // 13. initWindCategories: the industry categories
+}
+
+void CppCategory::updateCategory(const boost::shared_ptr<CCategoryInfo>& category) {
+    if (!category) return;
+    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    m_mapCategories[category->m_nCategoryId] = category;
+}
+
+void CppCategory::updateMaxTradeDay(const std::string& /*day*/) {}
+
+void CppCategory::updateInstrumentList(const std::string& market,
+                                       const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments) {
+    // The memo first, on its own: the two locks are never held together.
+    m_mapCategoryCache.clearAll();
+
+    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    const bool abroad = utils::isAbroadFutureMarket(market);
+
+    // The id after `last`, skipping ids that are registered already.
+    auto nextFreeId = [this](int last) {
+        int id = last + 1;
+        while (m_mapCategories.count(id) != 0) ++id;
+        return id;
+    };
+
+    for (const boost::shared_ptr<CInstrumentDetail>& inst : instruments) {
+        if (!inst) continue;
+        const std::string& product = inst->ProductCode;
+        const bool optionCode = isFutureOptionCode(inst);
+
+        // Option step: a futures-option product not known yet.
+        if (optionCode && m_mapFtProductCategoryId.find(product) == m_mapFtProductCategoryId.end()) {
+            int last = valueOr(m_mapFtOptionExchangeMaxId, market,
+                               valueOr(m_mapFtOptionExchangeBaseId, market, kDefaultFtBaseId));
+            int id = nextFreeId(last);
+            addCategory(id, product, product, ZV_CST_SYSTEM, ZV_CTT_FUTURE_OPTION, -1);
+            m_mapFtProductCategoryId[product] = id;
+            m_mapFtOptionExchangeMaxId[market] = id;
+        }
+
+        // Futures step: a futures product without a new category yet.
+        if (optionCode) continue;
+        auto known = m_mapFtProductCategoryId.find(product);
+        if (known != m_mapFtProductCategoryId.end() && known->second >= kFirstNewFtCategoryId) continue;
+
+        const std::string& key = abroad ? inst->AbroadExchangeID : market;
+        int last = valueOr(m_mapFtExchangeMaxId, key, valueOr(m_mapFtExchangeBaseId, key, kDefaultFtBaseId));
+        int id = nextFreeId(last);
+        const std::string& name = inst->ProductName.empty() ? product : inst->ProductName;
+        int oldId = m_mapFtProductOldId[product];
+        if (oldId == 0) oldId = -1;
+        m_mapNewFtCategoryDesc[id] = newFtDescription(oldId, product);
+        addCategory(id, name, product, ZV_CST_SYSTEM, ZV_CTT_FUTURE, -1);
+        addNewFtCategory(id);
+        m_mapFtProductCategoryId[product] = id;
+        m_mapFtExchangeMaxId[key] = id;
+    }
+}
+
+void CppCategory::genCategoryIdList() {
+    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    std::vector<int> ids;
+    ids.reserve(m_mapCategories.size());
+    for (const auto& entry : m_mapCategories) ids.push_back(entry.first);
+    m_vecCategoryIdList.swap(ids);
+}
+
+bool CppCategory::getAllStockMergeHGTAndSGT() { return true; }
+
+}  // namespace pqservice

@@ -1,0 +1,175 @@
+// Script-defined categories: the membership test with its memo, the updates
+// of a category, the list of the ids that the script defines, and the clears.
+#include <boost/thread/locks.hpp>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "../../../host/utils/Bson.h"
+#include "../../../host/utils/Markets.h"
+#include "../../../host/utils/Text.h"
+#include "../../../host/vkbase/TraderCenter.h"
+#include "ScriptProcedures.h"
+
+namespace pqservice {
+
+namespace {
+
+// A quoted JSON string of a text in the host's code page.
+std::string jsonText(const std::string& text) {
+    std::string utf8 = text;
+    utils::safeGbk2Utf8(utf8);
+    return "\"" + utils::jsonEscape(utf8) + "\"";
+}
+
+// An element of the "content" array as a category id: a 32-bit integer as it
+// stands, a 64-bit integer cut to its low 32 bits, a floating-point number
+// truncated toward zero (0 when it is not a number or lies outside the int
+// range), anything else 0.
+int categoryIdOf(const bson::BSONElement& element) {
+    switch (element.type()) {
+        case bson::NumberInt:
+            return element.numberInt();
+        case bson::NumberLong:
+            return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(element.numberLong())));
+        case bson::NumberDouble: {
+            double d = element.numberDouble();
+            if (!(d > static_cast<double>(std::numeric_limits<int>::min()) - 1.0 &&
+                  d < static_cast<double>(std::numeric_limits<int>::max()) + 1.0)) {
+                return 0;
+            }
+            return static_cast<int>(d);
+        }
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+bool LuaCategory::isStockInLuaCategory(const std::string& market, const std::string& code, const std::string& name,
+                                       int id) {
+    const uint64_t key = stockKey(market, code);
+    uint64_t seen = 0;
+    {
+        boost::shared_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
+        auto category = m_mapCategoryCache.find(id);
+        if (category != m_mapCategoryCache.end()) {
+            auto answer = category->second.find(key);
+            if (answer != category->second.end()) return answer->second;
+        }
+        seen = m_nCategoryCacheGeneration;
+    }
+
+    bool answer = false;
+    const script::LogSite site = PQ_LOG_SITE(luacategory::kOpIsStockInLuaCategory);
+    const script::Failure failure = script::namedFailure("[lua] run lua func [isStockInLuaCategory] error, %1%",
+                                                         "[lua] run lua func [isStockInLuaCategory] unknown error");
+    ScriptOutcome outcome = namedCall(site, failure, [&](lua_State* L) {
+        answer = script::callResult<bool>(L, "isStockInLuaCategory", market, code, name, id);
+        if (!answer && (utils::isBJMarket(market) || utils::isNew3BoardMarket(market))) {
+            boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
+            CInstrumentDetailPtr instrument = dataCenter ? dataCenter->getInstrument(market, code) : CInstrumentDetailPtr();
+            if (instrument && !instrument->SecondCode.empty()) {
+                answer = script::callResult<bool>(L, "isStockInLuaCategory", market, instrument->SecondCode, name, id);
+            }
+        }
+        return true;
+    });
+    // A failed call, or no state, is no answer: nothing is stored.
+    if (outcome != ScriptOutcome::Done) return false;
+
+    {
+        boost::unique_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
+        if (m_nCategoryCacheGeneration == seen) m_mapCategoryCache[id][key] = answer;
+    }
+    return answer;
+}
+
+// { "key" : [ "a", "b" ], "other" : [] } in key order, the layout of the BSON
+// library's strict JSON writer; an empty map gives {}.
+std::string LuaCategory::buildGroupJson(const std::map<std::string, std::vector<std::string>>& groups) {
+    if (groups.empty()) return "{}";
+    std::string json = "{ ";
+    bool firstGroup = true;
+    for (const auto& group : groups) {
+        if (!firstGroup) json += ", ";
+        firstGroup = false;
+        json += jsonText(group.first);
+        json += " : ";
+        if (group.second.empty()) {
+            json += "[]";
+            continue;
+        }
+        json += "[ ";
+        for (std::size_t i = 0; i < group.second.size(); ++i) {
+            if (i > 0) json += ", ";
+            json += jsonText(group.second[i]);
+        }
+        json += " ]";
+    }
+    json += " }";
+    return json;
+}
+
+bool LuaCategory::updateSingleCategoryStockGroup(int first, int id,
+                                                 const std::map<std::string, std::vector<std::string>>& groups) {
+    clearCategoryCache(id);
+    const script::LogSite site = PQ_LOG_SITE(luacategory::kOpUpdateSingleCategoryStockGroup);
+    const script::Failure failure =
+        script::namedFailure("[lua] run lua func [updateSingleCategoryStockGroup] error, %1%",
+                             "[lua] run lua func [updateSingleCategoryStockGroup] unknown error");
+    ScriptOutcome outcome = namedCall(site, failure, [&](lua_State* L) {
+        std::string json = buildGroupJson(groups);
+        return noResultCall(L, site, failure, "updateSingleCategoryStockGroup", dbParam(), first, id, json);
+    });
+    return outcome == ScriptOutcome::Done;
+}
+
+bool LuaCategory::reloadCategory(int first, int id) {
+    clearCategoryCache(id);
+    const script::LogSite site = PQ_LOG_SITE(luacategory::kOpReloadCategory);
+    const script::Failure failure = script::namedFailure("[lua] run lua func [reloadCategory] error, %1%",
+                                                         "[lua] run lua func [reloadCategory] unknown error");
+    ScriptOutcome outcome = namedCall(site, failure, [&](lua_State* L) {
+        return noResultCall(L, site, failure, "reloadCategory", dbParam(), first, id);
+    });
+    return outcome == ScriptOutcome::Done;
+}
+
+std::vector<int> LuaCategory::getLuaCategoryIDs() {
+    std::vector<int> ids;
+    const script::LogSite site = PQ_LOG_SITE(luacategory::kOpGetLuaCategoryIDs);
+    const script::Failure failure = script::namedFailure("[lua] run lua func [getLuaCategoryIds] error, %1%",
+                                                         "[lua] run lua func [getLuaCategoryIds] unknown error");
+    namedCall(site, failure, [&](lua_State* L) {
+        std::string text = script::callResult<std::string>(L, "getLuaCategoryIds");
+        bson::BSONObj result = bson::fromjson(text);
+        bson::BSONElement content = result.getField("content");
+        if (content.type() == bson::Array) {
+            std::vector<int> read;
+            for (bson::BSONObjIterator it(content.embeddedObject()); it.more();) read.push_back(categoryIdOf(it.next()));
+            ids.swap(read);
+        }
+        return true;
+    });
+    return ids;
+}
+
+void LuaCategory::clearCategoryCache(int id) {
+    boost::unique_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
+    ++m_nCategoryCacheGeneration;
+    if (id < 0) {
+        m_mapCategoryCache.clear();
+    } else {
+        m_mapCategoryCache.erase(id);
+    }
+}
+
+void LuaCategory::clearCustomCategoryCache() {
+    boost::unique_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
+    ++m_nCategoryCacheGeneration;
+    m_mapCategoryCache.clear();
+}
+
+}  // namespace pqservice

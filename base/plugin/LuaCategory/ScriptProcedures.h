@@ -1,0 +1,145 @@
+#pragma once
+// The three procedures around every script call of the script category
+// service. Included by the service's own sources (and its tests) only.
+//
+//  * cachedCall: value caches. A shared lookup answers a hit without the Lua
+//    state; a miss takes m_luaMutex (released before the exclusive store),
+//    logs a missing state, and stores a value only when no clear of the
+//    cache happened since the lookup.
+//      cached family: "[lua] run lua error, null state",
+//                     "[lua] run lua error [%1%] %2%" (script function, what()),
+//                     "[lua] run lua unknown error"
+//  * plainCall: no cache. A missing state gives false without a line.
+//      generic family (script::genericFailure) unless another is given.
+//  * namedCall: loaders, updates, tests. A missing state gives NoState
+//    without a line; failures are logged in the operation's two texts.
+//
+// Every failure puts the Lua stack back to its height and is logged at
+// ERROR; no exception leaves a procedure.
+#include <boost/thread/locks.hpp>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "../../../host/utils/Log.h"
+#include "../ScriptCall.h"
+#include "LuaCategory.h"
+
+namespace pqservice {
+
+namespace luacategory {
+// Operation names of the log lines.
+extern const char* const kOpInit;
+extern const char* const kOpInitSysType;
+extern const char* const kOpIsStockInLuaCategory;
+extern const char* const kOpUpdateSingleCategoryStockGroup;
+extern const char* const kOpReloadCategory;
+extern const char* const kOpGetLuaCategoryIDs;
+extern const char* const kOpSetThirdCategory;
+
+extern const char* const kNullStateText;     // "[lua] run lua error, null state"
+extern const char* const kCachedErrorText;   // "[lua] run lua error [%1%] %2%"
+extern const char* const kCachedOtherText;   // "[lua] run lua unknown error"
+
+// Runs body() for the cached getter procedure and logs its failures in the
+// failure's family. Restores the stack. Returns true when body completed.
+template <typename F>
+bool runCached(lua_State* L, const script::LogSite& site, const char* scriptName, const char* onLuaError,
+               const char* onOther, F&& body) {
+    if (onLuaError != nullptr) {
+        return script::ScriptGuard::run(L, site, script::namedFailure(onLuaError, onOther), std::forward<F>(body));
+    }
+    script::StackGuard guard(L);
+    try {
+        body();
+        return true;
+    } catch (const luabind::error& e) {
+        utils::logLine(utils::LOG_ERROR, site.self, site.op, site.file, site.function, site.line, kCachedErrorText,
+                       scriptName, e.what());
+    } catch (...) {
+        utils::logLine(utils::LOG_ERROR, site.self, site.op, site.file, site.function, site.line, kCachedOtherText);
+    }
+    return false;
+}
+}  // namespace luacategory
+
+template <typename V, typename Ask>
+bool LuaCategory::cachedCall(const script::LogSite& site, const CachedFailure& failure, uint64_t key,
+                             boost::shared_mutex& mutex, std::map<uint64_t, V>& cache, const uint64_t& generation,
+                             V& value, Ask&& ask) {
+    uint64_t seen = 0;
+    {
+        boost::shared_lock<boost::shared_mutex> lock(mutex);
+        auto it = cache.find(key);
+        if (it != cache.end()) {
+            value = it->second;
+            return true;
+        }
+        seen = generation;
+    }
+    V result{};
+    {
+        boost::lock_guard<boost::recursive_mutex> lua(m_luaMutex);
+        lua_State* L = m_pLuaState;
+        if (L == nullptr) {
+            if (failure.onLuaError == nullptr) {
+                utils::logLine(utils::LOG_ERROR, site.self, site.op, site.file, site.function, site.line,
+                               luacategory::kNullStateText);
+            }
+            return false;
+        }
+        bool found = false;
+        bool ran = luacategory::runCached(L, site, failure.scriptName, failure.onLuaError, failure.onOther,
+                                          [&] { found = ask(L, result); });
+        if (!ran || !found) return false;
+    }
+    {
+        boost::unique_lock<boost::shared_mutex> lock(mutex);
+        if (generation == seen) cache[key] = result;
+    }
+    value = result;
+    return true;
+}
+
+template <typename Ask>
+bool LuaCategory::cachedText(const script::LogSite& site, const CachedFailure& failure, uint64_t key,
+                             std::string& value, Ask&& ask) {
+    return cachedCall(site, failure, key, m_stringCacheMutex, m_mapStringCache, m_nStringCacheGeneration, value,
+                      std::forward<Ask>(ask));
+}
+
+template <typename Ask>
+bool LuaCategory::cachedNumber(const script::LogSite& site, const CachedFailure& failure, uint64_t key,
+                               double& value, Ask&& ask) {
+    return cachedCall(site, failure, key, m_doubleCacheMutex, m_mapDoubleCache, m_nDoubleCacheGeneration, value,
+                      std::forward<Ask>(ask));
+}
+
+template <typename Body>
+bool LuaCategory::plainCall(const script::LogSite& site, const script::Failure& failure, Body&& body) {
+    boost::lock_guard<boost::recursive_mutex> lua(m_luaMutex);
+    lua_State* L = m_pLuaState;
+    if (L == nullptr) return false;
+    bool result = false;
+    bool ran = script::ScriptGuard::run(L, site, failure, [&] { result = body(L); });
+    return ran && result;
+}
+
+template <typename Body>
+LuaCategory::ScriptOutcome LuaCategory::namedCall(const script::LogSite& site, const script::Failure& failure,
+                                                  Body&& body) {
+    boost::lock_guard<boost::recursive_mutex> lua(m_luaMutex);
+    lua_State* L = m_pLuaState;
+    if (L == nullptr) return ScriptOutcome::NoState;
+    bool completed = false;
+    bool ran = script::ScriptGuard::run(L, site, failure, [&] { completed = body(L); });
+    return ran && completed ? ScriptOutcome::Done : ScriptOutcome::Failed;
+}
+
+template <typename... A>
+bool LuaCategory::noResultCall(lua_State* L, const script::LogSite& site, const script::Failure& failure,
+                               const char* name, const A&... args) {
+    return script::ScriptGuard::runNoResult(L, site, failure, name, args...);
+}
+
+}  // namespace pqservice

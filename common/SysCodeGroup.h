@@ -1,0 +1,45 @@
+#pragma once
+// The system code-group list and the small market helpers around it.
+//
+// The system code-group list is one JSON text: an array of elements, each an
+// array of seven strings
+//   [group code, code, market, name, date text, number, market name]
+// written as "[" elements joined by ", " "]", each element as
+//   ["f1", "f2", "f3", "f4", "f5", "f6", "f7"]
+// Field texts are JSON-escaped (utils::jsonEscape); a text without quotes,
+// backslashes or control characters appears byte for byte.
+//
+// Everything is read from the host's trader centre at the moment of the call;
+// nothing is cached between calls, no function here locks anything of its
+// own, logs or throws on its own account.
+#include <string>
+
+namespace pqservice {
+
+// The whole list "[...]" ("[]" when the host knows nothing): one or more
+// elements per instrument of the data centre (in key order; group by market
+// rules, plus a "17" element for repurchase and FICC bond codes; type-5
+// instruments of a connect market get a pass for each connect market), then
+// the OTC elements, then the IPO issuance elements. Null records are skipped.
+std::string genSysCodeGroupJson();
+
+// Appends a "20" element for every OTC instrument (kind -1) whose market is
+// an OTC market, each preceded by ", " when `text` is not empty.
+void otcSysCodeGroupJson(std::string& text);
+
+// Appends a "0" element for every IPO issuance record of Shanghai (market
+// type 0) or Shenzhen (1); other market types give nothing.
+void offIPOIssuanceInfoSysCodeGroupJson(std::string& text);
+
+// Display name of an OTC sub-market code: "07", "08", "09", "11" have names
+// of their own; any other text gives the generic OTC market name.
+std::string getOtcMarketName(const std::string& market);
+
+// True when the host's data centre knows (market, code). One lookup.
+bool isStockInInstrumentMap(std::string market, std::string code);
+
+// Three-way comparison, length first: -1 when a is shorter, 1 when longer;
+// for equal lengths the sign of a bytewise comparison. 0 means equal.
+int compareLengthFirst(const std::string& a, const std::string& b);
+
+}  // namespace pqservice

@@ -1,0 +1,33 @@
+#include "Bson.h"
+
+#include "TextDetail.h"
+
+namespace utils {
+
+namespace {
+
+// bson::fromjson over the whole text: what follows the object must be blank.
+bson::BSONObj parseWhole(const std::string& json) {
+    if (json.empty()) return bson::BSONObj();
+    int used = 0;
+    bson::BSONObj obj = bson::fromjson(json.c_str(), &used);
+    for (size_t i = used < 0 ? 0 : static_cast<size_t>(used); i < json.size(); ++i) {
+        char c = json[i];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            throw bson::MsgAssertionException(16619, "text after the JSON object at offset " + std::to_string(i));
+    }
+    return obj;
+}
+
+}  // namespace
+
+bson::BSONObj utf8StringToBson(const std::string& json) { return parseWhole(json); }
+
+bson::BSONObj utf8StringToBsonEx(const std::string& json) {
+    if (json.empty()) return bson::BSONObj();
+    std::string text = json;
+    detail::decodeUEscapes(text, true);
+    return parseWhole(text);
+}
+
+}  // namespace utils

@@ -1,0 +1,254 @@
+#include "Text.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include "TextDetail.h"
+
+namespace utils {
+
+namespace {
+
+// One iconv descriptor per thread and direction, opened on first use.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter() {
+        if (m_cd != reinterpret_cast<iconv_t>(-1)) iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts the whole text; false (text untouched) when any byte fails.
+    bool convert(std::string& text) {
+        if (m_cd == reinterpret_cast<iconv_t>(-1)) return false;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        std::string out;
+        out.resize(text.size() * 2 + 16);
+        char* in = &text[0];
+        size_t inLeft = text.size();
+        size_t done = 0;
+        while (inLeft > 0) {
+            char* outPtr = &out[done];
+            size_t outLeft = out.size() - done;
+            size_t rc = iconv(m_cd, &in, &inLeft, &outPtr, &outLeft);
+            done = out.size() - outLeft;
+            if (rc == static_cast<size_t>(-1)) {
+                if (errno == E2BIG) {
+                    out.resize(out.size() * 2);
+                    continue;
+                }
+                return false;  // EILSEQ or EINVAL: not convertible
+            }
+        }
+        // Flush any shift state.
+        for (;;) {
+            char* outPtr = &out[done];
+            size_t outLeft = out.size() - done;
+            size_t rc = iconv(m_cd, nullptr, nullptr, &outPtr, &outLeft);
+            done = out.size() - outLeft;
+            if (rc != static_cast<size_t>(-1)) break;
+            if (errno != E2BIG) return false;
+            out.resize(out.size() * 2);
+        }
+        out.resize(done);
+        text.swap(out);
+        return true;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+bool isAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The four hex digits at text[pos], or -1.
+long hex4(const std::string& text, size_t pos) {
+    if (pos + 4 > text.size()) return -1;
+    long v = 0;
+    for (size_t i = pos; i < pos + 4; ++i) {
+        int h = hexValue(text[i]);
+        if (h < 0) return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+void appendUtf8(std::string& out, unsigned long cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+void safeUtf82Gbk(std::string& text) {
+    if (isAscii(text)) return;
+    thread_local Converter converter("GBK", "UTF-8");
+    converter.convert(text);
+}
+
+void safeGbk2Utf8(std::string& text) {
+    if (isAscii(text)) return;
+    thread_local Converter converter("UTF-8", "GBK");
+    converter.convert(text);
+}
+
+namespace detail {
+
+void decodeUEscapes(std::string& text, bool keepJsonSpecials) {
+    if (text.find('\\') == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c != '\\' || i + 1 >= text.size()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        char next = text[i + 1];
+        if (next == '\\') {  // an escaped backslash: the 'u' after it is a letter
+            out.append(text, i, 2);
+            i += 2;
+            continue;
+        }
+        long hi = next == 'u' ? hex4(text, i + 2) : -1;
+        if (hi < 0) {
+            out += c;
+            ++i;
+            continue;
+        }
+        unsigned long cp = static_cast<unsigned long>(hi);
+        size_t length = 6;
+        if (hi >= 0xD800 && hi <= 0xDBFF) {
+            long lo = (i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u') ? hex4(text, i + 8) : -1;
+            if (lo < 0xDC00 || lo > 0xDFFF) {  // lone high surrogate: stays
+                out.append(text, i, 6);
+                i += 6;
+                continue;
+            }
+            cp = 0x10000 + ((static_cast<unsigned long>(hi) - 0xD800) << 10) + (static_cast<unsigned long>(lo) - 0xDC00);
+            length = 12;
+        } else if (hi >= 0xDC00 && hi <= 0xDFFF) {  // lone low surrogate: stays
+            out.append(text, i, 6);
+            i += 6;
+            continue;
+        }
+        if (keepJsonSpecials && (cp < 0x20 || cp == '"' || cp == '\\')) {
+            out.append(text, i, length);
+        } else {
+            appendUtf8(out, cp);
+        }
+        i += length;
+    }
+    text.swap(out);
+}
+
+}  // namespace detail
+
+void safeUFormatToString(std::string& text) { detail::decodeUEscapes(text, false); }
+
+std::vector<std::string> split(const std::string& text, const std::string& separators) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        size_t pos = separators.empty() ? std::string::npos : text.find_first_of(separators, start);
+        if (pos == std::string::npos) {
+            pieces.push_back(text.substr(start));
+            return pieces;
+        }
+        pieces.push_back(text.substr(start, pos - start));
+        start = pos + 1;
+    }
+}
+
+std::string formatDoubleNumber(long double value, int flags) {
+    double v = static_cast<double>(value);
+    char buf[512];
+    std::to_chars_result r;
+    if (flags > 0) {
+        int decimals = flags > 100 ? 100 : flags;
+        r = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::fixed, decimals);
+    } else {
+        r = std::to_chars(buf, buf + sizeof(buf), v);
+    }
+    if (r.ec != std::errc()) return std::string();
+    return std::string(buf, r.ptr);
+}
+
+bool parseDouble(const std::string& text, double& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    while (begin < end && blank(*begin)) ++begin;
+    while (end > begin && blank(end[-1])) --end;
+    if (begin < end && *begin == '+') {
+        ++begin;
+        if (begin < end && (*begin == '-' || *begin == '+')) return false;
+    }
+    if (begin == end) return false;
+    double v = 0.0;
+    auto r = std::from_chars(begin, end, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+std::string jsonEscape(const std::string& text) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0xF];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out;
+}
+
+}  // namespace utils

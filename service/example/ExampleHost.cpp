@@ -1,0 +1,408 @@
+#include "ExampleHost.h"
+
+#include <unistd.h>
+
+#include <boost/shared_ptr.hpp>
+#include <charconv>
+#include <filesystem>
+#include <log4cxx/consoleappender.h>
+#include <log4cxx/helpers/pool.h>
+#include <log4cxx/level.h>
+#include <log4cxx/logger.h>
+#include <log4cxx/patternlayout.h>
+#include <set>
+#include <tuple>
+
+#include "../../base/plugin/CategoryItemCenter/CategoryItemCenter.h"
+#include "../../base/plugin/CppCategory/CppCategory.h"
+#include "../../base/plugin/LuaCategory/LuaCategory.h"
+#include "../../host/utils/MySQLConf.h"
+#include "../../host/utils/Time.h"
+#include "../../host/vkbase/TraderCenter.h"
+#include "UniverseFile.h"
+
+namespace pqexample {
+
+namespace fs = std::filesystem;
+using pqservice::CategoryItemCenter;
+using pqservice::CppCategory;
+using pqservice::LuaCategory;
+
+namespace {
+
+// Beijing market mode and system code-group mode handed to the catalogue:
+// the Beijing categories take the Beijing market, the code groups are sent.
+const int kBjMarketMode = 1;
+const int kSysCodeGroupMode = 1;
+
+bool isFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+// Replaces the host's default log output (WARN and above to standard error)
+// by all lines of `level` and above to standard error.
+bool setLogLevel(const std::string& level, std::string& error) {
+    log4cxx::LevelPtr value;
+    if (level == "debug") value = log4cxx::Level::getDebug();
+    else if (level == "info") value = log4cxx::Level::getInfo();
+    else if (level == "warn") value = log4cxx::Level::getWarn();
+    else if (level == "error") value = log4cxx::Level::getError();
+    else if (level == "off") value = log4cxx::Level::getOff();
+    else {
+        error = "unknown log level '" + level + "' (debug, info, warn, error or off)";
+        return false;
+    }
+    log4cxx::LoggerPtr root = log4cxx::Logger::getRootLogger();
+    root->removeAllAppenders();
+    log4cxx::LayoutPtr layout = std::make_shared<log4cxx::PatternLayout>("%d{yyyy-MM-dd HH:mm:ss,SSS} %-5p %m%n");
+    auto appender = std::make_shared<log4cxx::ConsoleAppender>(layout, log4cxx::ConsoleAppender::getSystemErr());
+    log4cxx::helpers::Pool pool;
+    appender->activateOptions(pool);
+    root->addAppender(appender);
+    root->setLevel(value);
+    return true;
+}
+
+std::string describeDatabase(const utils::CMySQLConf& conf) {
+    if (conf.m_strDriver == "SQLite3") return "SQLite3 " + fs::path(conf.m_strDatabase).lexically_normal().string();
+    return conf.m_strDriver + " " + conf.toString();
+}
+
+}  // namespace
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool ExampleHost::start(const Options& options, std::ostream& out, std::string& error) {
+    // Every path is made absolute before the working folder changes.
+    std::string service = fs::absolute(options.serviceFolder).lexically_normal().string();
+    std::string settings = fs::absolute(options.settingsFile).lexically_normal().string();
+    std::string instruments = fs::absolute(options.instrumentFile).lexically_normal().string();
+    std::string markets = fs::absolute(options.marketFile).lexically_normal().string();
+    if (!isFolder(service)) {
+        error = "the service folder " + service + " does not exist";
+        return false;
+    }
+    for (const char* part : {"bin", "config", "luaScripts/risk"}) {
+        if (!isFolder(service + "/" + part)) {
+            error = "the service folder " + service + " has no " + part + " folder";
+            return false;
+        }
+    }
+    for (const char* part : {"config/configForRiskControl.lua", "luaScripts/risk/luaCategoryID.lua"}) {
+        if (!isFile(service + "/" + part)) {
+            error = "the service folder " + service + " has no " + part;
+            return false;
+        }
+    }
+    if (!options.logLevel.empty() && !setLogLevel(options.logLevel, error)) return false;
+
+    utils::CMySQLConf conf;
+    std::string reason;
+    if (!isFile(settings) || !conf.loadFile(settings, &reason)) {
+        error = "cannot load the settings file " + settings + (reason.empty() ? "" : ": " + reason);
+        return false;
+    }
+    std::vector<pqservice::CMarketInfoPtr> marketInfos;
+    if (!loadMarketFile(markets, marketInfos, error)) return false;
+    Universe universe;
+    if (!loadInstrumentFile(instruments, universe, error)) return false;
+
+    double begin = utils::clockMSec();
+    try {
+        // The data centre: market records, then the instruments of every
+        // market that the list names, then the bond issue table.
+        auto dataCenter = pqservice::TraderCenter::instance()->getDataCenter();
+        for (const auto& info : marketInfos) {
+            dataCenter->setMarketInfo(info);
+            if (!info->m_strTradingDay.empty()) dataCenter->setTradingDay(info->m_strMarket, info->m_strTradingDay);
+            m_mapMarketNames[info->m_strMarket] = info->m_strName;
+        }
+        std::vector<std::string> marketList;
+        std::set<std::string> seenMarkets;
+        for (const auto& inst : universe.instruments) {
+            if (seenMarkets.insert(inst->ExchangeID).second) marketList.push_back(inst->ExchangeID);
+            m_mapInstrumentIndex[{inst->ExchangeID, inst->InstrumentID}] = m_vecInstruments.size();
+            m_mapCodeIndex[inst->InstrumentID].push_back(m_vecInstruments.size());
+            m_vecInstruments.push_back(Instrument{inst->ExchangeID, inst->InstrumentID, inst->InstrumentName});
+        }
+        dataCenter->updateInstruments(marketList, universe.instruments);
+        dataCenter->setBondIssues(universe.bondIssues);
+        out << "# loaded " << universe.instruments.size() << " instruments on " << marketList.size()
+            << " markets and " << universe.bondIssues.size() << " bond issues from " << instruments << "\n";
+        out << "# database " << describeDatabase(conf) << "\n";
+
+        // The services, from the service's bin folder so that the scripts'
+        // relative paths resolve.
+        if (chdir((service + "/bin").c_str()) != 0) {
+            error = "cannot change the working folder to " + service + "/bin";
+            return false;
+        }
+        CppCategory* catalogue = CppCategory::instance();
+        catalogue->init(conf, kBjMarketMode, kSysCodeGroupMode);
+        LuaCategory* scripts = LuaCategory::instance();
+        scripts->init(conf);
+        CategoryItemCenter::instance()->init();
+
+        std::vector<int> scriptIds = scripts->getLuaCategoryIDs();
+        m_setScriptIds.insert(scriptIds.begin(), scriptIds.end());
+        auto categories = catalogue->getCategories();
+        size_t items = 0;
+        for (const auto& entry : categories)
+            for (const auto& record : CategoryItemCenter::instance()->getCategoryItems(entry.first))
+                if (record) items += record->m_vecCodes.size();
+        double elapsed = utils::clockMSec() - begin;
+        out << "# started in " << static_cast<long long>(elapsed + 0.5) << " ms: " << categories.size()
+            << " categories in the catalogue, " << m_setScriptIds.size() << " script-defined categories, "
+            << scripts->getThirdCategory().size() << " third categories, " << items << " category items\n";
+    } catch (const std::exception& e) {
+        error = std::string("start-up failed: ") + e.what();
+        return false;
+    } catch (...) {
+        error = "start-up failed: unknown error";
+        return false;
+    }
+    out.flush();
+    return true;
+}
+
+bool ExampleHost::run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+    if (words.empty()) return true;
+    const std::string& command = words[0];
+    try {
+        if (command == "in") return cmdIn(words, out, err);
+        if (command == "categories" || command == "cats") return cmdCategories(words, out, err);
+        if (command == "items") return cmdItems(words, out, err);
+        if (command == "list") return cmdList(words, out, err);
+        if (command == "category") return cmdCategory(words, out, err);
+        if (command == "help") {
+            help(out);
+            return true;
+        }
+        if (command == "quit" || command == "exit") {
+            m_bQuit = true;
+            return true;
+        }
+    } catch (const std::exception& e) {
+        err << "error: " << command << " failed: " << e.what() << "\n";
+        return false;
+    }
+    err << "error: unknown command '" << command << "' (try help)\n";
+    return false;
+}
+
+void ExampleHost::help(std::ostream& out) const {
+    out << "in MARKET CODE ID    whether the instrument lies in category ID: yes or no\n"
+        << "categories CODE      the categories of every instrument with that code (also: cats)\n"
+        << "items ID             the markets of category ID with their instrument counts\n"
+        << "items ID MARKET      the instruments of category ID on that market\n"
+        << "category ID          one category: id, name, system type, trade type\n"
+        << "list                 every category: id, name, system type, trade type\n"
+        << "help                 this text\n"
+        << "quit                 ends reading commands (also: exit)\n";
+}
+
+bool ExampleHost::parseId(const std::string& word, int& id, std::ostream& err) const {
+    const char* end = word.data() + word.size();
+    auto result = std::from_chars(word.data(), end, id);
+    if (result.ec != std::errc() || result.ptr != end) {
+        err << "error: '" << word << "' is not a category id\n";
+        return false;
+    }
+    if (!isKnownId(id)) {
+        err << "error: unknown category id " << id << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool ExampleHost::isScriptId(int id) const {
+    return (id >= 10001 && id <= 40000) || (id >= 120001 && id <= 130999);
+}
+
+bool ExampleHost::isKnownId(int id) const {
+    if (m_setScriptIds.count(id)) return true;
+    if (CppCategory::instance()->getCategory(id)) return true;
+    return static_cast<bool>(LuaCategory::instance()->getThirdCategory(id));
+}
+
+std::string ExampleHost::categoryName(int id) const {
+    if (auto record = CppCategory::instance()->getCategory(id)) return record->m_strName;
+    if (auto record = LuaCategory::instance()->getThirdCategory(id)) return record->m_strName;
+    return std::string();
+}
+
+std::string ExampleHost::marketName(const std::string& market) const {
+    auto it = m_mapMarketNames.find(market);
+    return it == m_mapMarketNames.end() ? std::string() : it->second;
+}
+
+const ExampleHost::Instrument* ExampleHost::findInstrument(const std::string& market, const std::string& code) const {
+    auto it = m_mapInstrumentIndex.find({market, code});
+    return it == m_mapInstrumentIndex.end() ? nullptr : &m_vecInstruments[it->second];
+}
+
+bool ExampleHost::isMember(const std::string& market, const std::string& code, const std::string& name, int id) {
+    // Script-defined ids are the script category service's; every other id is
+    // the catalogue's.
+    if (isScriptId(id)) return LuaCategory::instance()->isStockInLuaCategory(market, code, name, id);
+    return CppCategory::instance()->isStockInCppCategory(market, code, name, id);
+}
+
+std::map<std::string, std::vector<std::pair<std::string, std::string>>> ExampleHost::membersOf(int id) {
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> members;
+    if (!isScriptId(id)) {
+        // The item centre's lists, for the system categories that it keeps.
+        auto records = CategoryItemCenter::instance()->getCategoryItems(id);
+        for (const auto& record : records) {
+            if (!record) continue;
+            auto& list = members[record->m_strMarket];
+            for (size_t i = 0; i < record->m_vecCodes.size() && i < record->m_vecNames.size(); ++i)
+                list.emplace_back(record->m_vecCodes[i], record->m_vecNames[i]);
+        }
+        auto category = CppCategory::instance()->getCategory(id);
+        if (!records.empty() || (category && category->m_eSysType == pqservice::ZV_CST_SYSTEM)) return members;
+    }
+    // Any other category: ask its service about every instrument.
+    for (const Instrument& inst : m_vecInstruments)
+        if (isMember(inst.market, inst.code, inst.name, id)) members[inst.market].emplace_back(inst.code, inst.name);
+    return members;
+}
+
+bool ExampleHost::cmdIn(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+    if (words.size() != 4) {
+        err << "error: usage: in MARKET CODE ID\n";
+        return false;
+    }
+    int id = 0;
+    if (!parseId(words[3], id, err)) return false;
+    const Instrument* inst = findInstrument(words[1], words[2]);
+    std::string name = inst ? inst->name : std::string();
+    bool member = isMember(words[1], words[2], name, id);
+    out << words[1] << "\t" << words[2] << "\t" << (inst ? name : "-") << "\t" << id << "\t" << categoryName(id) << "\t"
+        << (member ? "yes" : "no") << "\n";
+    return true;
+}
+
+bool ExampleHost::cmdCategories(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+    if (words.size() != 2) {
+        err << "error: usage: categories CODE\n";
+        return false;
+    }
+    const std::string& code = words[1];
+    auto found = m_mapCodeIndex.find(code);
+    if (found == m_mapCodeIndex.end()) {
+        err << "error: no instrument has the code " << code << "\n";
+        return false;
+    }
+    // (id, market) -> instrument name.
+    std::map<std::pair<int, std::string>, std::string> lines;
+    // System categories: the item centre's lists that hold the code.
+    std::set<int> ids;
+    for (const auto& info : CategoryItemCenter::instance()->getCategoryInfos(code))
+        if (info.first) ids.insert(info.first->m_nCategoryId);
+    for (int id : ids) {
+        for (const auto& record : CategoryItemCenter::instance()->getCategoryItems(id)) {
+            if (!record) continue;
+            for (size_t i = 0; i < record->m_vecCodes.size() && i < record->m_vecNames.size(); ++i) {
+                if (record->m_vecCodes[i] == code) {
+                    lines.emplace(std::make_pair(id, record->m_strMarket), record->m_vecNames[i]);
+                    break;
+                }
+            }
+        }
+    }
+    // Script-defined categories and the catalogue's categories that the item
+    // centre does not keep: asked for every instrument with the code.
+    std::vector<int> others(m_setScriptIds.begin(), m_setScriptIds.end());
+    for (const auto& entry : CppCategory::instance()->getCategories())
+        if (entry.second && entry.second->m_eSysType != pqservice::ZV_CST_SYSTEM && !isScriptId(entry.first))
+            others.push_back(entry.first);
+    for (size_t index : found->second) {
+        const Instrument& inst = m_vecInstruments[index];
+        for (int id : others)
+            if (isMember(inst.market, inst.code, inst.name, id)) lines.emplace(std::make_pair(id, inst.market), inst.name);
+    }
+    for (const auto& line : lines)
+        out << line.first.first << "\t" << categoryName(line.first.first) << "\t" << line.first.second << "\t" << code
+            << "\t" << line.second << "\n";
+    return true;
+}
+
+bool ExampleHost::cmdItems(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+    if (words.size() != 2 && words.size() != 3) {
+        err << "error: usage: items ID [MARKET]\n";
+        return false;
+    }
+    int id = 0;
+    if (!parseId(words[1], id, err)) return false;
+    if (words.size() == 3 && !m_mapMarketNames.count(words[2])) {
+        bool listed = false;
+        for (const Instrument& inst : m_vecInstruments) listed = listed || inst.market == words[2];
+        if (!listed) {
+            err << "error: unknown market " << words[2] << "\n";
+            return false;
+        }
+    }
+    auto members = membersOf(id);
+    if (words.size() == 2) {
+        for (const auto& market : members)
+            out << market.first << "\t" << marketName(market.first) << "\t" << market.second.size() << "\n";
+        return true;
+    }
+    auto it = members.find(words[2]);
+    if (it == members.end()) return true;
+    for (const auto& member : it->second) out << it->first << "\t" << member.first << "\t" << member.second << "\n";
+    return true;
+}
+
+bool ExampleHost::cmdCategory(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+    if (words.size() != 2) {
+        err << "error: usage: category ID\n";
+        return false;
+    }
+    int id = 0;
+    if (!parseId(words[1], id, err)) return false;
+    boost::shared_ptr<pqservice::CCategoryInfo> record = CppCategory::instance()->getCategory(id);
+    if (!record) record = LuaCategory::instance()->getThirdCategory(id);
+    if (record)
+        out << id << "\t" << record->m_strName << "\t" << record->m_eSysType << "\t" << record->m_eTradeType << "\n";
+    else
+        out << id << "\t\t-\t-\n";
+    return true;
+}
+
+bool ExampleHost::cmdList(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+    if (words.size() != 1) {
+        err << "error: usage: list\n";
+        return false;
+    }
+    std::map<int, boost::shared_ptr<pqservice::CCategoryInfo>> all = LuaCategory::instance()->getThirdCategory();
+    for (const auto& entry : CppCategory::instance()->getCategories()) all[entry.first] = entry.second;
+    for (int id : m_setScriptIds) all.emplace(id, boost::shared_ptr<pqservice::CCategoryInfo>());
+    for (const auto& entry : all) {
+        if (entry.second)
+            out << entry.first << "\t" << entry.second->m_strName << "\t" << entry.second->m_eSysType << "\t"
+                << entry.second->m_eTradeType << "\n";
+        else
+            out << entry.first << "\t\t-\t-\n";
+    }
+    return true;
+}
+
+}  // namespace pqexample

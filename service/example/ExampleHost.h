@@ -1,0 +1,76 @@
+#pragma once
+// The example host: loads an instrument universe into the host's data
+// centre, starts the three category services on a service folder laid out as
+// the host's, and answers commands about categories.
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../host/records/Records.h"
+
+namespace pqexample {
+
+struct Options {
+    std::string serviceFolder;   // holds bin/, config/, luaScripts/
+    std::string settingsFile;    // "key = value" database settings
+    std::string instrumentFile;  // the instrument universe
+    std::string marketFile;      // market display names
+    std::string logLevel;        // empty: the host's default (WARN to stderr)
+};
+
+class ExampleHost {
+public:
+    // Checks the files, loads the universe and the settings, changes the
+    // working folder to <service folder>/bin and starts the services in the
+    // host's order. Writes the start-up summary ("# ..." lines) to `out`.
+    // False with a reason in `error` when a file is missing or malformed.
+    bool start(const Options& options, std::ostream& out, std::string& error);
+
+    // Runs one command (its words). Answers go to `out`, one a line; a fault
+    // (unknown command, wrong arguments, unknown id or code) writes its
+    // message to `err` and returns false.
+    bool run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+
+    // True once the command "quit" (or "exit") ran.
+    bool quitRequested() const { return m_bQuit; }
+
+private:
+    struct Instrument {
+        std::string market;
+        std::string code;
+        std::string name;
+    };
+
+    bool cmdIn(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+    bool cmdCategories(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+    bool cmdItems(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+    bool cmdList(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+    bool cmdCategory(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+    void help(std::ostream& out) const;
+
+    // The id named by a word, false (with a message) when the word is not a
+    // number or no service knows the id.
+    bool parseId(const std::string& word, int& id, std::ostream& err) const;
+    bool isKnownId(int id) const;
+    bool isScriptId(int id) const;
+    std::string categoryName(int id) const;
+    bool isMember(const std::string& market, const std::string& code, const std::string& name, int id);
+    // Members of a category by market: (code, name) in filing order.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> membersOf(int id);
+    std::string marketName(const std::string& market) const;
+    const Instrument* findInstrument(const std::string& market, const std::string& code) const;
+
+    std::vector<Instrument> m_vecInstruments;
+    std::map<std::string, std::vector<size_t>> m_mapCodeIndex;                 // code -> instruments
+    std::map<std::pair<std::string, std::string>, size_t> m_mapInstrumentIndex;  // (market, code) -> instrument
+    std::map<std::string, std::string> m_mapMarketNames;
+    std::set<int> m_setScriptIds;
+    bool m_bQuit = false;
+};
+
+// Splits a command line into words at blanks.
+std::vector<std::string> splitWords(const std::string& line);
+
+}  // namespace pqexample

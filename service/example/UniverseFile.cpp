@@ -1,0 +1,267 @@
+#include "UniverseFile.h"
+
+#include <boost/make_shared.hpp>
+#include <charconv>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "../../host/utils/Hash.h"
+#include "../../host/utils/Text.h"
+
+namespace pqexample {
+
+namespace {
+
+using pqservice::CBondIssueInfo;
+using pqservice::CInstrumentDetail;
+
+bool parseInt(const std::string& text, int& out) {
+    const char* end = text.data() + text.size();
+    auto result = std::from_chars(text.data(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool parseInt64(const std::string& text, int64_t& out) {
+    const char* end = text.data() + text.size();
+    auto result = std::from_chars(text.data(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// The cells of one tab-separated line (a trailing carriage return dropped).
+std::vector<std::string> cellsOf(std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> cells;
+    size_t start = 0;
+    while (true) {
+        size_t tab = line.find('\t', start);
+        if (tab == std::string::npos) {
+            cells.push_back(line.substr(start));
+            return cells;
+        }
+        cells.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+}
+
+bool isSkipped(const std::string& line) {
+    size_t first = line.find_first_not_of(" \t\r");
+    return first == std::string::npos || line[first] == '#';
+}
+
+// One row being read: the instrument and its bond issue fields.
+struct Row {
+    CInstrumentDetail instrument;
+    CBondIssueInfo issue;
+};
+
+// Setter of one column: false when the cell does not fit the field.
+typedef std::function<bool(Row&, const std::string&)> Setter;
+
+Setter text(std::string CInstrumentDetail::*field) {
+    return [field](Row& row, const std::string& cell) {
+        row.instrument.*field = cell;
+        return true;
+    };
+}
+Setter integer(int CInstrumentDetail::*field) {
+    return [field](Row& row, const std::string& cell) { return parseInt(cell, row.instrument.*field); };
+}
+Setter real(double CInstrumentDetail::*field) {
+    return [field](Row& row, const std::string& cell) { return utils::parseDouble(cell, row.instrument.*field); };
+}
+Setter issueText(std::string CBondIssueInfo::*field) {
+    return [field](Row& row, const std::string& cell) {
+        row.issue.*field = cell;
+        return true;
+    };
+}
+
+const std::map<std::string, Setter>& instrumentColumns() {
+    static const std::map<std::string, Setter> columns = {
+        {"ExchangeID", text(&CInstrumentDetail::ExchangeID)},
+        {"InstrumentID", text(&CInstrumentDetail::InstrumentID)},
+        {"InstrumentName", text(&CInstrumentDetail::InstrumentName)},
+        {"ProductID", integer(&CInstrumentDetail::ProductID)},
+        {"ProductCode", text(&CInstrumentDetail::ProductCode)},
+        {"ProductName", text(&CInstrumentDetail::ProductName)},
+        {"InstrumentType", integer(&CInstrumentDetail::InstrumentType)},
+        {"SecondCode", text(&CInstrumentDetail::SecondCode)},
+        {"AbroadExchangeID", text(&CInstrumentDetail::AbroadExchangeID)},
+        {"VolumeMultiple", integer(&CInstrumentDetail::VolumeMultiple)},
+        {"PriceTick", real(&CInstrumentDetail::PriceTick)},
+        {"PreClose", real(&CInstrumentDetail::PreClose)},
+        {"UpStopPrice", real(&CInstrumentDetail::UpStopPrice)},
+        {"DownStopPrice", real(&CInstrumentDetail::DownStopPrice)},
+        {"IsRecent", integer(&CInstrumentDetail::IsRecent)},
+        {"FloatVolumn", real(&CInstrumentDetail::FloatVolumn)},
+        {"TotalVolumn", real(&CInstrumentDetail::TotalVolumn)},
+        {"ExpireDate", text(&CInstrumentDetail::ExpireDate)},
+        {"DayCountFromIPO", integer(&CInstrumentDetail::DayCountFromIPO)},
+        {"OpenDate", text(&CInstrumentDetail::OpenDate)},
+        {"SuspendedType", integer(&CInstrumentDetail::SuspendedType)},
+        {"MainContract", integer(&CInstrumentDetail::MainContract)},
+        {"PositionMainContract", integer(&CInstrumentDetail::PositionMainContract)},
+        {"IBankExtraValue",
+         [](Row& row, const std::string& cell) { return parseInt64(cell, row.instrument.IBankExtraValue); }},
+        {"IssuerID", issueText(&CBondIssueInfo::m_strIssuerId)},
+        {"IssuerName", issueText(&CBondIssueInfo::m_strIssuerName)},
+        {"IssueDate", issueText(&CBondIssueInfo::m_strIssueDate)},
+        {"IssueAmount",
+         [](Row& row, const std::string& cell) { return utils::parseDouble(cell, row.issue.m_dIssueAmount); }},
+    };
+    return columns;
+}
+
+std::string where(const std::string& path, int line) { return path + ":" + std::to_string(line) + ": "; }
+
+// Reads the header line (the first line that is not skipped) and maps each
+// column to its index; false with `error` on an unknown or repeated column.
+template <typename Known>
+bool readHeader(std::ifstream& in, const std::string& path, int& lineNo, const Known& known,
+                std::vector<std::string>& header, std::string& error) {
+    std::string line;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (isSkipped(line)) continue;
+        header = cellsOf(line);
+        std::set<std::string> seen;
+        for (const std::string& name : header) {
+            if (!known(name)) {
+                error = where(path, lineNo) + "unknown column '" + name + "'";
+                return false;
+            }
+            if (!seen.insert(name).second) {
+                error = where(path, lineNo) + "column '" + name + "' given twice";
+                return false;
+            }
+        }
+        return true;
+    }
+    error = path + ": no header line";
+    return false;
+}
+
+bool hasColumn(const std::vector<std::string>& header, const std::string& name) {
+    for (const std::string& h : header)
+        if (h == name) return true;
+    return false;
+}
+
+}  // namespace
+
+bool loadInstrumentFile(const std::string& path, Universe& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the instrument file " + path;
+        return false;
+    }
+    const auto& columns = instrumentColumns();
+    int lineNo = 0;
+    std::vector<std::string> header;
+    if (!readHeader(in, path, lineNo, [&](const std::string& name) { return columns.count(name) != 0; }, header,
+                    error))
+        return false;
+    for (const char* required : {"ExchangeID", "InstrumentID", "InstrumentName"}) {
+        if (!hasColumn(header, required)) {
+            error = where(path, lineNo) + "the column '" + required + "' is missing";
+            return false;
+        }
+    }
+    std::vector<const Setter*> setters;
+    for (const std::string& name : header) setters.push_back(&columns.at(name));
+
+    std::set<std::string> keys;
+    std::string line;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (isSkipped(line)) continue;
+        std::vector<std::string> cells = cellsOf(line);
+        if (cells.size() != header.size()) {
+            error = where(path, lineNo) + std::to_string(cells.size()) + " cells where the header has " +
+                    std::to_string(header.size());
+            return false;
+        }
+        Row row;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (cells[i].empty()) continue;
+            if (!(*setters[i])(row, cells[i])) {
+                error = where(path, lineNo) + "'" + cells[i] + "' is not a valid " + header[i];
+                return false;
+            }
+        }
+        const CInstrumentDetail& inst = row.instrument;
+        if (inst.ExchangeID.empty() || inst.InstrumentID.empty()) {
+            error = where(path, lineNo) + "the market or the code is empty";
+            return false;
+        }
+        std::string key = utils::zvStockKey(inst.ExchangeID, inst.InstrumentID);
+        if (!keys.insert(key).second) {
+            error = where(path, lineNo) + "the instrument " + inst.ExchangeID + " " + inst.InstrumentID +
+                    " is listed twice";
+            return false;
+        }
+        out.instruments.push_back(boost::make_shared<CInstrumentDetail>(inst));
+        if (!row.issue.m_strIssuerId.empty()) {
+            auto issue = boost::make_shared<CBondIssueInfo>(row.issue);
+            issue->m_strMarket = inst.ExchangeID;
+            issue->m_strCode = inst.InstrumentID;
+            out.bondIssues[key] = issue;
+        }
+    }
+    return true;
+}
+
+bool loadMarketFile(const std::string& path, std::vector<pqservice::CMarketInfoPtr>& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the market file " + path;
+        return false;
+    }
+    int lineNo = 0;
+    std::vector<std::string> header;
+    auto known = [](const std::string& name) { return name == "Market" || name == "Name" || name == "TradingDay"; };
+    if (!readHeader(in, path, lineNo, known, header, error)) return false;
+    for (const char* required : {"Market", "Name"}) {
+        if (!hasColumn(header, required)) {
+            error = where(path, lineNo) + "the column '" + required + "' is missing";
+            return false;
+        }
+    }
+    std::set<std::string> seen;
+    std::string line;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (isSkipped(line)) continue;
+        std::vector<std::string> cells = cellsOf(line);
+        if (cells.size() != header.size()) {
+            error = where(path, lineNo) + std::to_string(cells.size()) + " cells where the header has " +
+                    std::to_string(header.size());
+            return false;
+        }
+        auto info = boost::make_shared<pqservice::CMarketInfo>();
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (header[i] == "Market") info->m_strMarket = cells[i];
+            else if (header[i] == "Name") info->m_strName = cells[i];
+            else info->m_strTradingDay = cells[i];
+        }
+        int day = 0;
+        if (!info->m_strTradingDay.empty() && (info->m_strTradingDay.size() != 8 || !parseInt(info->m_strTradingDay, day))) {
+            error = where(path, lineNo) + "'" + info->m_strTradingDay + "' is not a yyyymmdd trading day";
+            return false;
+        }
+        if (info->m_strMarket.empty()) {
+            error = where(path, lineNo) + "the market is empty";
+            return false;
+        }
+        if (!seen.insert(info->m_strMarket).second) {
+            error = where(path, lineNo) + "the market " + info->m_strMarket + " is listed twice";
+            return false;
+        }
+        out.push_back(info);
+    }
+    return true;
+}
+
+}  // namespace pqexample

@@ -1,0 +1,346 @@
+-- The script category service's script: script-defined categories and their
+-- membership, stock details, A/H share data, strategy ids and the bond issue
+-- list, all kept in the service database (see ../sql/schema.sql).
+--
+-- Loaded by the plug-in's script category service from the working folder
+-- (the service's bin folder), so every path here is relative to it. The file
+-- may run several times in one state: each run defines the functions anew and
+-- starts with nothing loaded.
+--
+-- Functions that receive the database parameter open (or reuse) its
+-- connection; the others use the connection of the last initLuaCategory.
+-- Errors are raised with a plain message (never holding the password); the
+-- plug-in logs them.
+
+local pqdb = dofile("../luaScripts/lib/pqdb.lua")
+
+-- The script-defined categories in memory, loaded from the database by
+-- initLuaCategory, initCategoryTable and reloadCategory:
+--   categories[id] = { id, name, sysType, tradeType, institution,
+--                      items = { [market] = { [code] = true } },
+--                      rules = { { market, field, op, pattern }, ... } }
+local categories = nil
+
+local SCRIPT_CATEGORY_SQL = "SELECT category_id, name, description, sys_type, trade_type, institution FROM "
+    .. "pq_category WHERE ((category_id >= 10001 AND category_id <= 40000) OR "
+    .. "(category_id >= 120001 AND category_id <= 130999))"
+
+local function toInteger(value, what)
+    local n = tonumber(value)
+    if not n or n ~= math.floor(n) then error(what .. " must be an integer", 0) end
+    return n
+end
+
+local function newCategory(row)
+    return {
+        id = row.category_id,
+        name = row.name,
+        sysType = row.sys_type,
+        tradeType = row.trade_type,
+        institution = row.institution,
+        items = {},
+        rules = {},
+    }
+end
+
+-- Reads the members and rules of the categories of `loaded` (id -> category)
+-- whose rows were selected with `where` and its parameters.
+local function loadMembers(db, loaded, where, ...)
+    local items = pqdb.query(db, "SELECT category_id, market, code FROM pq_category_item WHERE " .. where, ...)
+    for i = 1, #items do
+        local row = items[i]
+        local category = loaded[row.category_id]
+        if category then
+            local codes = category.items[row.market]
+            if not codes then
+                codes = {}
+                category.items[row.market] = codes
+            end
+            codes[row.code] = true
+        end
+    end
+    local rules = pqdb.query(db, "SELECT category_id, rule_no, market, field, op, pattern FROM pq_category_rule WHERE "
+        .. where .. " ORDER BY category_id, rule_no", ...)
+    for i = 1, #rules do
+        local row = rules[i]
+        local category = loaded[row.category_id]
+        if category then
+            category.rules[#category.rules + 1] = {
+                market = row.market, field = row.field, op = row.op, pattern = row.pattern,
+            }
+        end
+    end
+end
+
+-- Loads every script-defined category, or those of one system type.
+local function loadCategories(db, sysType)
+    local rows
+    if sysType == nil then
+        rows = pqdb.query(db, SCRIPT_CATEGORY_SQL)
+    else
+        rows = pqdb.query(db, SCRIPT_CATEGORY_SQL .. " AND sys_type = ?", sysType)
+    end
+    local loaded = {}
+    for i = 1, #rows do loaded[rows[i].category_id] = newCategory(rows[i]) end
+    if sysType == nil then
+        loadMembers(db, loaded, "1 = 1")
+    else
+        loadMembers(db, loaded, "category_id IN (SELECT category_id FROM pq_category WHERE sys_type = ?)", sysType)
+    end
+    return loaded
+end
+
+-- Loads one category (nil when the database has no such script category).
+local function loadCategory(db, id)
+    local rows = pqdb.query(db, SCRIPT_CATEGORY_SQL .. " AND category_id = ?", id)
+    if not rows[1] then return nil end
+    local loaded = { [id] = newCategory(rows[1]) }
+    loadMembers(db, loaded, "category_id = ?", id)
+    return loaded[id]
+end
+
+local function loadedCategories()
+    if not categories then error("script categories are not loaded: initLuaCategory has not run", 0) end
+    return categories
+end
+
+local function ruleMatches(rule, market, code, name)
+    if rule.market ~= "*" and rule.market ~= market then return false end
+    local text
+    if rule.field == "code" then
+        text = code
+    elseif rule.field == "name" then
+        text = name
+    else
+        return false
+    end
+    local pattern = rule.pattern
+    if rule.op == "equals" then return text == pattern end
+    if rule.op == "prefix" then return text:sub(1, #pattern) == pattern end
+    if rule.op == "suffix" then return #pattern <= #text and text:sub(#text - #pattern + 1) == pattern end
+    if rule.op == "contains" then return text:find(pattern, 1, true) ~= nil end
+    return false
+end
+
+------------------------------------------------------------------------------
+-- Start-up and reloads
+
+-- Opens the database of `param` and loads every script-defined category.
+function initLuaCategory(param)
+    local db = pqdb.open(param)
+    categories = loadCategories(db, nil)
+end
+
+-- Reloads the script-defined categories of one system type (a negative type:
+-- all of them) from the database.
+function initCategoryTable(param, sysType)
+    local db = pqdb.open(param)
+    sysType = toInteger(sysType, "system type")
+    if sysType < 0 then
+        categories = loadCategories(db, nil)
+        return
+    end
+    local loaded = loadCategories(db, sysType)
+    local all = categories or {}
+    for id, category in pairs(all) do
+        if category.sysType == sysType then all[id] = nil end
+    end
+    for id, category in pairs(loaded) do all[id] = category end
+    categories = all
+end
+
+-- Reloads one category from the database; a category no longer stored is
+-- dropped. The institution is the caller's and is not used.
+function reloadCategory(param, institution, id)
+    local db = pqdb.open(param)
+    id = toInteger(id, "category id")
+    local all = categories or {}
+    all[id] = loadCategory(db, id)
+    categories = all
+end
+
+-- Replaces the members of category `id` by the group map `groupsJson`, a JSON
+-- object from market to the list of its codes ({} leaves the category
+-- empty), and reloads it. A category not yet stored is created, owned by
+-- `institution`.
+function updateSingleCategoryStockGroup(param, institution, id, groupsJson)
+    local db = pqdb.open(param)
+    id = toInteger(id, "category id")
+    institution = toInteger(institution, "institution")
+    if not pqdb.isScriptCategoryId(id) then error("category " .. id .. " is not a script-defined category", 0) end
+    local groups = pqdb.decode(groupsJson, "group map")
+    if type(groups) ~= "table" then error("group map is not a JSON object", 0) end
+    local members = {}
+    for market, codes in pairs(groups) do
+        if type(market) ~= "string" or market == "" then error("group map has an empty market", 0) end
+        if type(codes) ~= "table" then error("group map entry " .. market .. " is not a list", 0) end
+        for i = 1, #codes do
+            if type(codes[i]) ~= "string" or codes[i] == "" then
+                error("group map entry " .. market .. " holds an empty or non-text code", 0)
+            end
+            members[#members + 1] = { market, codes[i] }
+        end
+    end
+    pqdb.transaction(db, function()
+        local rows = pqdb.query(db, "SELECT category_id FROM pq_category WHERE category_id = ?", id)
+        if not rows[1] then
+            local sysType = 0
+            if id > 20000 and id <= 40000 then sysType = 2 end
+            pqdb.exec(db, "INSERT INTO pq_category (category_id, name, description, sys_type, trade_type, "
+                .. "institution, kind) VALUES (?, ?, ?, ?, ?, ?, ?)", id, "分类" .. id, "", sysType, -1, institution,
+                "script")
+        end
+        pqdb.exec(db, "DELETE FROM pq_category_item WHERE category_id = ?", id)
+        local insert = pqdb.prepare(db, "INSERT INTO pq_category_item (category_id, market, code) VALUES (?, ?, ?)")
+        local seen = {}
+        for i = 1, #members do
+            local key = members[i][1] .. "\0" .. members[i][2]
+            if not seen[key] then
+                seen[key] = true
+                insert.run(id, members[i][1], members[i][2])
+            end
+        end
+        insert.close()
+    end)
+    local all = categories or {}
+    all[id] = loadCategory(db, id)
+    categories = all
+end
+
+-- Stores the host's bond issue list: a JSON array of items
+-- [market, code, issuer id, issue date, issuer name]; items already stored
+-- are replaced, others stay.
+function writeBondInfo(list, param)
+    local db = pqdb.open(param)
+    local items = pqdb.decode(list, "bond issue list")
+    if type(items) ~= "table" then error("bond issue list is not a JSON array", 0) end
+    pqdb.transaction(db, function()
+        local delete = pqdb.prepare(db, "DELETE FROM pq_bond_issue WHERE market = ? AND code = ?")
+        local insert = pqdb.prepare(db, "INSERT INTO pq_bond_issue (market, code, issuer_id, issue_date, issuer_name) "
+            .. "VALUES (?, ?, ?, ?, ?)")
+        for i = 1, #items do
+            local item = items[i]
+            if type(item) ~= "table" or #item ~= 5 then error("bond issue " .. i .. " does not hold five texts", 0) end
+            for k = 1, 5 do
+                if type(item[k]) ~= "string" then error("bond issue " .. i .. " does not hold five texts", 0) end
+            end
+            delete.run(item[1], item[2])
+            insert.run(item[1], item[2], item[3], item[4], item[5])
+        end
+        delete.close()
+        insert.close()
+    end)
+end
+
+------------------------------------------------------------------------------
+-- Membership and ids
+
+-- True when the instrument is listed in category `id` or matches one of its
+-- rules; false for a category the script does not define.
+function isStockInLuaCategory(market, code, name, id)
+    local category = loadedCategories()[tonumber(id)]
+    if not category then return false end
+    local codes = category.items[market]
+    if codes and codes[code] then return true end
+    local rules = category.rules
+    for i = 1, #rules do
+        if ruleMatches(rules[i], market, code, name or "") then return true end
+    end
+    return false
+end
+
+-- {"content":[ids]}: the ids of the script-defined categories, ascending.
+function getLuaCategoryIds()
+    local ids = {}
+    for id in pairs(loadedCategories()) do ids[#ids + 1] = id end
+    table.sort(ids)
+    return '{"content":' .. pqdb.jsonArray(ids) .. '}'
+end
+
+local CATEGORY_KEYS = { "CategoryID", "Name", "Description", "SysType", "TradeType", "Institution" }
+
+-- The categories stored with ids from `firstText` to `lastText` (decimal
+-- texts, both included), each as {"Category": {...}}.
+function queryThirdCategory(firstText, lastText, param)
+    local db = pqdb.open(param)
+    local first = toInteger(firstText, "first category id")
+    local last = toInteger(lastText, "last category id")
+    local rows = pqdb.query(db, "SELECT category_id, name, description, sys_type, trade_type, institution FROM "
+        .. "pq_category WHERE category_id >= ? AND category_id <= ? ORDER BY category_id", first, last)
+    local out = pqdb.newStringVector()
+    for i = 1, #rows do
+        local row = rows[i]
+        local record = {
+            CategoryID = row.category_id, Name = row.name, Description = row.description or "",
+            SysType = row.sys_type, TradeType = row.trade_type, Institution = row.institution,
+        }
+        out:push_back('{"Category":' .. pqdb.jsonObject(record, CATEGORY_KEYS) .. '}')
+    end
+    return out
+end
+
+------------------------------------------------------------------------------
+-- A/H shares, stock details, strategies
+
+local function key(market, code) return market .. "|" .. code end
+
+-- {"AtoH":[A key, H key, ...], "HtoA":[H key, A key, ...]}; keys are
+-- market|code.
+function queryHGTVersusStock(param)
+    local db = pqdb.open(param)
+    local rows = pqdb.query(db, "SELECT a_market, a_code, h_market, h_code FROM pq_ah_pair ORDER BY a_market, a_code")
+    local atoh, htoa = {}, {}
+    for i = 1, #rows do
+        local a = key(rows[i].a_market, rows[i].a_code)
+        local h = key(rows[i].h_market, rows[i].h_code)
+        atoh[#atoh + 1] = a
+        atoh[#atoh + 1] = h
+        htoa[#htoa + 1] = h
+        htoa[#htoa + 1] = a
+    end
+    return '{"AtoH":' .. pqdb.jsonArray(atoh) .. ',"HtoA":' .. pqdb.jsonArray(htoa) .. '}'
+end
+
+-- {"AHStockFloatVol":[market code, volume, ...], "AHStockTotalVol":[...]};
+-- keys are the market followed directly by the code.
+function queryAHShareInfo(param)
+    local db = pqdb.open(param)
+    local rows = pqdb.query(db, "SELECT market, code, float_volume, total_volume FROM pq_ah_volume ORDER BY market, code")
+    local float, total = {}, {}
+    for i = 1, #rows do
+        local k = rows[i].market .. rows[i].code
+        float[#float + 1] = k
+        float[#float + 1] = tonumber(rows[i].float_volume) or 0
+        total[#total + 1] = k
+        total[#total + 1] = tonumber(rows[i].total_volume) or 0
+    end
+    return '{"AHStockFloatVol":' .. pqdb.jsonArray(float) .. ',"AHStockTotalVol":' .. pqdb.jsonArray(total) .. '}'
+end
+
+local STOCK_DETAIL_KEYS = { "Market", "Code", "Name", "IndustryID", "IndustryName" }
+
+-- One JSON object per stock with its industry.
+function queryStockDetails(param)
+    local db = pqdb.open(param)
+    local rows = pqdb.query(db, "SELECT d.market, d.code, d.name, d.industry_id, i.name AS industry_name FROM "
+        .. "pq_stock_detail d LEFT JOIN pq_industry i ON i.industry_id = d.industry_id ORDER BY d.market, d.code")
+    local out = pqdb.newStringVector()
+    for i = 1, #rows do
+        local row = rows[i]
+        local record = {
+            Market = row.market, Code = row.code, Name = row.name or "", IndustryID = row.industry_id or "",
+            IndustryName = row.industry_name or "",
+        }
+        out:push_back(pqdb.jsonObject(record, STOCK_DETAIL_KEYS))
+    end
+    return out
+end
+
+-- The strategy id of a strategy number, "" when there is none.
+function getStrategyId(number)
+    local db = pqdb.last()
+    local rows = pqdb.query(db, "SELECT strategy_id FROM pq_strategy WHERE strategy_no = ?", toInteger(number,
+        "strategy number"))
+    if rows[1] then return rows[1].strategy_id end
+    return ""
+end

@@ -1,0 +1,217 @@
+// Construction, init's steps, and the product categories that new instrument
+// lists create.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CatalogueFixture.h"
+#include "host/records/Records.h"
+
+namespace {
+
+using namespace pqservice;
+using pqtest::Access;
+
+class Startup : public pqtest::CatalogueTest {};
+
+CInstrumentDetailPtr futures(const std::string& market, const std::string& code, const std::string& product,
+                             const std::string& productName = "", const std::string& abroadExchange = "") {
+    CInstrumentDetailPtr p(new CInstrumentDetail());
+    p->ExchangeID = market;
+    p->InstrumentID = code;
+    p->ProductCode = product;
+    p->ProductName = productName;
+    p->AbroadExchangeID = abroadExchange;
+    return p;
+}
+
+std::string description(const std::string& oldId, const std::string& product) {
+    return "{\"description\" : {\"oldID\" : \"" + oldId + "\",\"property\":\"" + product + "\"}}";
+}
+
+TEST_F(Startup, ConstructorFillsTheExchangeBases) {
+    const std::map<std::string, int> futuresBases = {
+        {"SHFE", 2100},   {"CFFEX", 2150},  {"DCE", 2200},    {"CZCE", 2250},    {"INE", 2350},
+        {"GFEX", 2029},   {"OSE", 103000},  {"LPPM", 103500}, {"CBF", 104000},   {"LBMA", 104500},
+        {"NYB", 105000},  {"EUREX", 105500}, {"COMEX", 106000}, {"CME", 106500}, {"ICE", 107000},
+        {"CBOT", 107500}, {"SGX", 108000},  {"LME", 108500},  {"NYMEX", 109000},
+    };
+    const std::map<std::string, int> optionBases = {{"SHFE", 4100}, {"CFFEX", 4200}, {"DCE", 4300},
+                                                    {"CZCE", 4400}, {"INE", 4500},   {"GFEX", 4600}};
+    EXPECT_EQ(Access::ftBase(cat()), futuresBases);
+    EXPECT_EQ(Access::ftOptionBase(cat()), optionBases);
+    EXPECT_TRUE(cat().getCategories().empty());
+    EXPECT_EQ(cat().luaState(), nullptr);
+    EXPECT_EQ(Access::bjMarketMode(cat()), -1);
+    EXPECT_EQ(Access::sysCodeGroupMode(cat()), -1);
+}
+
+TEST_F(Startup, InitRunsEveryStepEvenWithoutAScript) {
+    utils::CMySQLConf conf("SQLite3", "", 0, "", "", "catalogue.db");
+    utils::CLogCapture capture;
+    cat().init(conf, 1, 2);
+
+    EXPECT_EQ(Access::bjMarketMode(cat()), 1);
+    EXPECT_EQ(Access::sysCodeGroupMode(cat()), 2);
+    EXPECT_EQ(Access::conf(cat()).toParam(), conf.toParam());
+    EXPECT_NE(cat().luaState(), nullptr);
+    std::vector<std::string> info = pqtest::messagesAt(capture, utils::LOG_INFO);
+    EXPECT_NE(std::find(info.begin(), info.end(),
+                        "[pqservice::CppCategory::initLuaState] [cpp] init lua state fail, cannot open "
+                        "../config/configForRiskControl.lua: No such file or directory"),
+              info.end());
+    // The id list is built after the loaders: it lists what they registered.
+    std::vector<int> keys;
+    for (const auto& entry : cat().getCategories()) keys.push_back(entry.first);
+    EXPECT_EQ(cat().getCategoryIds(), keys);
+}
+
+TEST_F(Startup, InitWithAScriptLogsSuccess) {
+    folder.writeCatalogueScript("x = 1\n");
+    utils::CLogCapture capture;
+    cat().init(utils::CMySQLConf(), 0, 0);
+    std::vector<std::string> info = pqtest::messagesAt(capture, utils::LOG_INFO);
+    EXPECT_NE(std::find(info.begin(), info.end(), "[pqservice::CppCategory::initLuaState] [cpp] init lua state success."),
+              info.end());
+}
+
+// One instrument on a fresh catalogue: the one category it creates.
+struct NewProductRow {
+    const char* label;
+    std::string market;
+    CInstrumentDetailPtr inst;
+    int id;
+    EZvCategoryTradeType tradeType;
+    std::string name;
+    std::string description;  // the product code
+    bool newFutures;          // listed in the new futures ids, with a description text
+};
+
+TEST_F(Startup, UpdateInstrumentListCreatesOneCategoryPerNewProduct) {
+    const std::vector<NewProductRow> rows = {
+        {"exchange without a base", "XYZ", futures("XYZ", "cu2406", "cu", "Copper"), 100001, ZV_CTT_FUTURE, "Copper",
+         "cu", true},
+        {"domestic exchange, no product name", "SHFE", futures("SHFE", "cu2406", "cu"), 2101, ZV_CTT_FUTURE, "cu",
+         "cu", true},
+        {"GFEX keeps its base 2029", "GFEX", futures("GFEX", "si2406", "si"), 2030, ZV_CTT_FUTURE, "si", "si", true},
+        {"option product", "SHFE", futures("SHFE", "cu2406C70000", "cu_o", "Copper option"), 4101,
+         ZV_CTT_FUTURE_OPTION, "cu_o", "cu_o", false},
+        {"abroad market: the instrument's exchange", "OF", futures("OF", "GC2406", "GC", "Gold", "CME"), 106501,
+         ZV_CTT_FUTURE, "Gold", "GC", true},
+        {"abroad exchange without a base", "OF", futures("OF", "HSI2406", "HSI", "", "HKEX"), 100001, ZV_CTT_FUTURE,
+         "HSI", "HSI", true},
+    };
+    for (const NewProductRow& row : rows) {
+        SCOPED_TRACE(row.label);
+        utils::CSingletonT<CppCategory>::release();
+        cat().updateInstrumentList(row.market, {CInstrumentDetailPtr(), row.inst});
+
+        std::map<int, CCategoryInfoPtr> all = cat().getCategories();
+        ASSERT_EQ(all.size(), 1u);
+        CCategoryInfoPtr c = cat().getCategory(row.id);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->m_nCategoryId, row.id);
+        EXPECT_EQ(c->m_strName, row.name);
+        EXPECT_EQ(c->m_strDescription, row.description);
+        EXPECT_EQ(c->m_eSysType, ZV_CST_SYSTEM);
+        EXPECT_EQ(c->m_eTradeType, row.tradeType);
+        EXPECT_EQ(c->m_nInstitution, -1);
+        EXPECT_EQ(Access::productIds(cat()).at(row.inst->ProductCode), row.id);
+        if (row.newFutures) {
+            EXPECT_EQ(cat().getNewFtCategoryIds(), std::vector<int>{row.id});
+            EXPECT_EQ(Access::descriptions(cat()), (std::map<int, std::string>{{row.id, description("-1", row.inst->ProductCode)}}));
+            const std::string key = row.inst->AbroadExchangeID.empty() ? row.market : row.inst->AbroadExchangeID;
+            EXPECT_EQ(Access::ftMax(cat()), (std::map<std::string, int>{{key, row.id}}));
+        } else {
+            EXPECT_TRUE(cat().getNewFtCategoryIds().empty());
+            EXPECT_TRUE(Access::descriptions(cat()).empty());
+            EXPECT_EQ(Access::ftOptionMax(cat()), (std::map<std::string, int>{{row.market, row.id}}));
+        }
+    }
+}
+
+TEST_F(Startup, AProductListedTwiceOrAgainGetsOneCategory) {
+    // The base that the new futures loader gives SHFE during init.
+    Access::ftBase(cat())["SHFE"] = 60000;
+    cat().updateInstrumentList("SHFE", {futures("SHFE", "cu2406", "cu"), futures("SHFE", "cu2407", "cu")});
+    cat().updateInstrumentList("SHFE", {futures("SHFE", "cu2408", "cu")});
+    EXPECT_EQ(cat().getNewFtCategoryIds(), std::vector<int>{60001});
+    EXPECT_EQ(cat().getCategories().size(), 1u);
+
+    // A product with only an old category (below 60001) gets a new one the
+    // first time it is listed, and only then.
+    Access::addCategory(cat(), 2102, "old aluminium", "al", ZV_CST_SYSTEM, ZV_CTT_FUTURE);
+    Access::productIds(cat())["al"] = 2102;
+    Access::oldIds(cat())["al"] = 2102;
+    cat().updateInstrumentList("SHFE", {futures("SHFE", "al2406", "al"), futures("SHFE", "al2407", "al")});
+    EXPECT_EQ(cat().getNewFtCategoryIds(), (std::vector<int>{60001, 60002}));
+    EXPECT_EQ(Access::productIds(cat()).at("al"), 60002);
+    EXPECT_EQ(Access::descriptions(cat()).at(60002), description("2102", "al"));
+    EXPECT_EQ(cat().getCategories().size(), 3u);
+}
+
+TEST_F(Startup, ProductsOfOneExchangeTakeConsecutiveIds) {
+    cat().updateInstrumentList("SHFE", {futures("SHFE", "cu2406", "cu"), futures("SHFE", "al2406", "al"),
+                                        futures("SHFE", "cu2406C70000", "cu_o"), futures("SHFE", "al2406P100", "al_o")});
+    EXPECT_EQ(cat().getNewFtCategoryIds(), (std::vector<int>{2101, 2102}));
+    ASSERT_TRUE(cat().getCategory(4101));
+    EXPECT_EQ(cat().getCategory(4101)->m_strName, "cu_o");
+    ASSERT_TRUE(cat().getCategory(4102));
+    EXPECT_EQ(cat().getCategory(4102)->m_strName, "al_o");
+}
+
+TEST_F(Startup, NewIdsNeverOverwriteARegisteredCategory) {
+    // An old futures category of cu holds 2101 (the first id SHFE would give).
+    Access::addCategory(cat(), 2101, "old copper", "cu", ZV_CST_SYSTEM, ZV_CTT_FUTURE);
+    Access::addCategory(cat(), 4101, "someone else's", "", ZV_CST_SYSTEM, ZV_CTT_FUTURE_OPTION);
+    Access::productIds(cat())["cu"] = 2101;
+    Access::oldIds(cat())["cu"] = 2101;
+
+    cat().updateInstrumentList("SHFE", {futures("SHFE", "cu2406", "cu"), futures("SHFE", "zn2406C100", "zn_o")});
+    EXPECT_EQ(cat().getCategory(2101)->m_strName, "old copper");
+    EXPECT_EQ(cat().getCategory(4101)->m_strName, "someone else's");
+    ASSERT_TRUE(cat().getCategory(2102));
+    EXPECT_EQ(Access::descriptions(cat()).at(2102), description("2101", "cu"));
+    ASSERT_TRUE(cat().getCategory(4102));
+    EXPECT_EQ(cat().getCategory(4102)->m_strName, "zn_o");
+    EXPECT_EQ(Access::ftMax(cat()).at("SHFE"), 2102);
+    EXPECT_EQ(Access::ftOptionMax(cat()).at("SHFE"), 4102);
+}
+
+TEST_F(Startup, ProductCodesAreEscapedInTheDescription) {
+    cat().updateInstrumentList("XYZ", {futures("XYZ", "q1", "q\"1")});
+    EXPECT_EQ(Access::descriptions(cat()).at(100001), description("-1", "q\\\"1"));
+    EXPECT_EQ(cat().getCategory(100001)->m_strDescription, "q\"1");
+}
+
+TEST_F(Startup, UpdateInstrumentListAlwaysEmptiesTheMemo) {
+    MembershipMemo& memo = Access::memo(cat());
+    memo.store(1001, 7, true, memo.generation());
+    memo.store(2101, 8, false, memo.generation());
+    ASSERT_EQ(memo.size(), 2u);
+    cat().updateInstrumentList("SHFE", {});
+    EXPECT_EQ(memo.size(), 0u);
+    EXPECT_TRUE(cat().getCategories().empty());
+}
+
+TEST_F(Startup, UpdateCategoryReplacesByIdAndIgnoresNull) {
+    CCategoryInfoPtr first(new CCategoryInfo());
+    first->m_nCategoryId = 30001;
+    first->m_strName = "first";
+    CCategoryInfoPtr second(new CCategoryInfo());
+    second->m_nCategoryId = 30001;
+    second->m_strName = "second";
+    cat().updateCategory(first);
+    cat().updateCategory(second);
+    cat().updateCategory(CCategoryInfoPtr());
+    ASSERT_EQ(cat().getCategories().size(), 1u);
+    EXPECT_EQ(cat().getCategory(30001)->m_strName, "second");
+}
+
+TEST_F(Startup, HostQueries) {
+    EXPECT_TRUE(cat().getAllStockMergeHGTAndSGT());
+    cat().updateMaxTradeDay("20240101");
+    EXPECT_TRUE(cat().getCategories().empty());
+}
+
+}  // namespace

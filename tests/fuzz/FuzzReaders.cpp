@@ -1,0 +1,93 @@
+// Arbitrary text through the JSON-to-BSON conversions and every reader of
+// script results: nothing may crash or draw a sanitizer report. Exceptions of
+// the BSON library (malformed text) and of the record library are the
+// callers' to catch, as the loaders do.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "base/plugin/CppCategory/CppCategory.h"
+#include "host/utils/Bson.h"
+
+using namespace pqservice;
+
+namespace {
+
+template <typename T>
+void readRecords(const bson::BSONElement& e) {
+    std::vector<boost::shared_ptr<T>> out;
+    bsonArrayToRecords(e, out);
+    // Read back what the records hold: a torn record would show here.
+    for (const boost::shared_ptr<T>& r : out) {
+        if (r) {
+            bson::BSONObjBuilder b;
+            r->appendElements(b);
+            (void)b.obj().objsize();
+        }
+    }
+}
+
+void readEverything(const bson::BSONObj& obj, int depth) {
+    {
+        std::vector<boost::shared_ptr<NewFtInfo>> fts;
+        CppCategory::readContentArray(obj, fts);
+        std::vector<boost::shared_ptr<CCategoryInfo>> categories;
+        CppCategory::readContentArray(obj, categories);
+        std::vector<int> ids;
+        CppCategory::readIdsArray(obj, ids);
+        std::vector<boost::shared_ptr<CArdoCustomCategorySubInfo>> subs;
+        CppCategory::readCategorysArray(obj, subs);
+        boost::shared_ptr<CCategoryItemInfo> item;
+        CppCategory::readCategoryItemInfos(obj, item);
+    }
+    for (bson::BSONObjIterator it(obj); it.more();) {
+        bson::BSONElement e = it.next();
+        (void)bsonElementToInt(e);
+        (void)bsonElementToText(e);
+        std::vector<boost::shared_ptr<CCategoryInfo>> categories;
+        bsonElementToRecords(e, categories);
+        std::vector<int> ids;
+        bsonElementToInts(e, ids);
+        std::vector<StringPair> pairs;
+        bsonArrayToStringPairs(e, pairs);
+        StringPair pair;
+        bsonElementToStringPair(e, pair);
+        boost::shared_ptr<CCategoryInfo> one;
+        bsonElementToRecord<CCategoryInfo>(e, one, true, nullptr);
+        if (e.type() == bson::Array) {
+            readRecords<NewFtInfo>(e);
+            readRecords<CArdoCustomCategorySubInfo>(e);
+            std::vector<int> more;
+            bsonArrayToInts(e, more);
+        }
+        if (e.type() == bson::Object && depth < 8) readEverything(e.embeddedObject(), depth + 1);
+    }
+}
+
+void tryOne(bson::BSONObj (*convert)(const std::string&), const std::string& text) {
+    bson::BSONObj obj;
+    try {
+        obj = convert(text);
+    } catch (const std::exception&) {
+        return;  // malformed text: the loaders log it
+    }
+    try {
+        readEverything(obj, 0);
+    } catch (const std::exception&) {
+        // a library exception passes to the caller's guarded block
+    }
+}
+
+bson::BSONObj viaFromjson(const std::string& text) { return bson::fromjson(text); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    tryOne(&utils::utf8StringToBson, text);
+    tryOne(&utils::utf8StringToBsonEx, text);
+    tryOne(&viaFromjson, text);
+    return 0;
+}

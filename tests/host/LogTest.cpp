@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "host/utils/Log.h"
+#include "host/utils/LogCapture.h"
+#include "host/utils/Time.h"
+#include "tests/support/ServiceFolder.h"
+
+namespace {
+
+struct Sample {
+    void log(int n) { PQ_LOG(utils::LOG_INFO, "pqservice::Sample::log", "count=%1% name=%2%", n, "x"); }
+    void bad() { PQ_LOG(utils::LOG_ERROR, "pqservice::Sample::bad", "needs two %1% %2%", 1); }
+};
+
+class LogTest : public ::testing::Test {
+protected:
+    void TearDown() override { pqtest::resetHost(); }
+};
+
+TEST_F(LogTest, LineFormAndLocation) {
+    utils::CLogCapture capture;
+    Sample s;
+    s.log(3);
+    std::vector<utils::CapturedLog> lines = capture.lines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(utils::LOG_INFO, lines[0].level);
+    EXPECT_EQ("[" + utils::addressText(&s) + "] [pqservice::Sample::log] count=3 name=x", lines[0].message);
+    EXPECT_NE(std::string::npos, lines[0].file.find("LogTest.cpp"));
+    EXPECT_NE(std::string::npos, lines[0].function.find("Sample::log(int)"));
+    EXPECT_GT(lines[0].line, 0);
+    EXPECT_EQ((std::vector<std::string>{"[pqservice::Sample::log] count=3 name=x"}), capture.messages());
+    EXPECT_EQ("0x", utils::addressText(&s).substr(0, 2));
+}
+
+TEST_F(LogTest, BadArgumentsLogTheFormatItself) {
+    utils::CLogCapture capture;
+    Sample().bad();
+    ASSERT_EQ(1u, capture.messages().size());
+    EXPECT_EQ("[pqservice::Sample::bad] needs two %1% %2% (bad log arguments)", capture.messages()[0]);
+    EXPECT_EQ("x (bad log arguments)", utils::formatMessage("x", 1));
+    EXPECT_EQ("a 1 b", utils::formatMessage("a %1% b", 1));
+}
+
+TEST_F(LogTest, NothingIsWrittenWhenDisabledOrBelowTheLevel) {
+    {
+        utils::CLogCapture capture;
+        utils::CLogCenter::instance()->setLogEnabled(false);
+        EXPECT_FALSE(utils::logAccepts(utils::LOG_ERROR));
+        Sample().log(1);
+        pqStdLogNew(g_PQStdLogger, utils::LOG_ERROR, "x %d", 1);
+        EXPECT_TRUE(capture.lines().empty());
+        utils::CLogCenter::instance()->setLogEnabled(true);
+        EXPECT_TRUE(utils::logAccepts(utils::LOG_DEBUG));
+    }
+    log4cxx::LevelPtr old = g_PQStdLogger->getLevel();
+    g_PQStdLogger->setLevel(log4cxx::Level::getError());
+    EXPECT_FALSE(utils::logAccepts(utils::LOG_WARN));
+    EXPECT_TRUE(utils::logAccepts(utils::LOG_ERROR));
+    g_PQStdLogger->setLevel(old);
+}
+
+TEST_F(LogTest, CaptureRaisesTheLevelToDebugAndRestoresIt) {
+    log4cxx::LevelPtr old = g_PQStdLogger->getLevel();
+    g_PQStdLogger->setLevel(log4cxx::Level::getError());
+    {
+        utils::CLogCapture capture;
+        EXPECT_TRUE(utils::logAccepts(utils::LOG_DEBUG));
+        PQ_LOG_SELF(nullptr, utils::LOG_DEBUG, "op", "d");
+        ASSERT_EQ(1u, capture.lines().size());
+        EXPECT_EQ("[0] [op] d", capture.lines()[0].message);
+        EXPECT_EQ("[op] d", capture.messages()[0]);
+        capture.clear();
+        EXPECT_TRUE(capture.lines().empty());
+    }
+    EXPECT_FALSE(utils::logAccepts(utils::LOG_DEBUG));
+    g_PQStdLogger->setLevel(old);
+}
+
+TEST_F(LogTest, PrintfStyleAndAsyncLines) {
+    utils::CLogCapture capture;
+    pqStdLogNew(g_PQStdLogger, utils::LOG_WARN, "value %d of %s", 7, "x");
+    pqStdLogNew(log4cxx::LoggerPtr(), utils::LOG_ERROR, "%s", std::string(1000, 'y').c_str());
+    utils::CLogCenter::instance()->asyncLog(utils::LOG_INFO, "plain");
+    std::vector<utils::CapturedLog> lines = capture.lines();
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("value 7 of x", lines[0].message);
+    EXPECT_EQ(utils::LOG_WARN, lines[0].level);
+    EXPECT_EQ("", lines[0].file);
+    EXPECT_EQ(0, lines[0].line);
+    EXPECT_EQ(std::string(1000, 'y'), lines[1].message);
+    EXPECT_EQ("plain", lines[2].message);
+}
+
+TEST_F(LogTest, ProgressLinesSyncAndAsync) {
+    utils::CLogCapture capture;
+    PQ_LOG_PROGRESS(utils::LOG_INFO, "took %1% ms", 5);
+    utils::setThreadName("worker");
+    utils::CLogCenter::instance()->setAsyncLog(true);
+    PQ_LOG_PROGRESS(utils::LOG_INFO, "took %1% ms", 6);
+    std::vector<std::string> messages = capture.messages();
+    ASSERT_EQ(2u, messages.size());
+    EXPECT_EQ("took 5 ms", messages[0]);
+    // "[worker] [yyyy-mm-dd hh:mm:ss.mmm] took 6 ms": the thread bracket stays.
+    ASSERT_EQ(std::string("[worker] [yyyy-mm-dd hh:mm:ss.mmm] took 6 ms").size(), messages[1].size());
+    EXPECT_EQ("[worker] [", messages[1].substr(0, 10));
+    EXPECT_EQ("] took 6 ms", messages[1].substr(33));
+    EXPECT_EQ(':', messages[1][23]);
+    EXPECT_EQ('.', messages[1][29]);
+    utils::setThreadName("");
+}
+
+TEST_F(LogTest, CaptureCollectsLinesOfManyThreads) {
+    utils::CLogCapture capture;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 100; ++i) PQ_LOG_SELF(nullptr, utils::LOG_INFO, "op", "%1%", i);
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(400u, capture.lines().size());
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+#include <string>
+#include <vector>
+
+#include "host/utils/Text.h"
+
+namespace {
+
+const std::string kUtf8 = "\xE4\xB8\xAD\xE6\x96\x87 ab";  // "中文 ab"
+const std::string kGbk = "\xD6\xD0\xCE\xC4 ab";
+
+TEST(Text, GbkRoundTrip) {
+    std::string text = kUtf8;
+    utils::safeUtf82Gbk(text);
+    EXPECT_EQ(kGbk, text);
+    utils::safeGbk2Utf8(text);
+    EXPECT_EQ(kUtf8, text);
+}
+
+TEST(Text, TextThatDoesNotConvertStaysAsItIs) {
+    const std::vector<std::string> notUtf8ToGbk = {
+        "ab \xF0\x9F\x98\x80",      // an emoji has no GBK form
+        "\xE4\xB8\xAD\xFF",         // invalid UTF-8 after a good character
+        "\xE4\xB8",                 // truncated sequence
+    };
+    for (const std::string& original : notUtf8ToGbk) {
+        std::string text = original;
+        utils::safeUtf82Gbk(text);
+        EXPECT_EQ(original, text);
+    }
+    std::string truncatedGbk = "ab\xD6";
+    utils::safeGbk2Utf8(truncatedGbk);
+    EXPECT_EQ("ab\xD6", truncatedGbk);
+    std::string ascii = "plain";
+    utils::safeUtf82Gbk(ascii);
+    EXPECT_EQ("plain", ascii);
+}
+
+TEST(Text, JsonEscape) {
+    EXPECT_EQ("a\\\"b\\\\c", utils::jsonEscape("a\"b\\c"));
+    EXPECT_EQ("\\n\\r\\t\\b\\f\\u0001\\u001f", utils::jsonEscape("\n\r\t\b\f\x01\x1f"));
+    // Everything else byte for byte: '/', DEL, UTF-8 and GBK bytes.
+    const std::string other = "/\x7f" + kUtf8 + kGbk;
+    EXPECT_EQ(other, utils::jsonEscape(other));
+    EXPECT_EQ(std::string("\\u0000", 6), utils::jsonEscape(std::string("\0", 1)));
+}
+
+TEST(Text, SplitKeepsEmptyPieces) {
+    typedef std::vector<std::string> V;
+    EXPECT_EQ((V{"1001", "0"}), utils::split("1001:0", ":"));
+    EXPECT_EQ((V{"", "a", "", "b", ""}), utils::split(":a::b:", ":"));
+    EXPECT_EQ((V{"a", "b", "c"}), utils::split("a|b,c", "|,"));
+    EXPECT_EQ((V{""}), utils::split("", ":"));
+    EXPECT_EQ((V{"a:b"}), utils::split("a:b", ""));
+}
+
+TEST(Text, UFormatEscapes) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"\\u4e2d\\u6587", "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"a\\u0041b", "aAb"},
+        {"\\uD83D\\uDE00", "\xF0\x9F\x98\x80"},  // surrogate pair
+        {"\\uD83D x", "\\uD83D x"},              // lone high surrogate stays
+        {"\\uDE00", "\\uDE00"},                  // lone low surrogate stays
+        {"\\u12", "\\u12"},                      // too short
+        {"\\u12G4", "\\u12G4"},                  // not hex
+        {"\\\\u0041", "\\\\u0041"},              // escaped backslash, then letters
+        {"\\n\\u00e9", "\\n\xC3\xA9"},
+        {"end\\", "end\\"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.in;
+        utils::safeUFormatToString(text);
+        EXPECT_EQ(c.out, text) << c.in;
+    }
+}
+
+// Formats and parses under the current locales.
+void checkNumbers() {
+    EXPECT_EQ("0.1", utils::formatDoubleNumber(0.1L, 0));
+    EXPECT_EQ("2147483647", utils::formatDoubleNumber(2147483647.0L, 0));
+    EXPECT_EQ("-3.25", utils::formatDoubleNumber(-3.25L, 0));
+    EXPECT_EQ("1e+20", utils::formatDoubleNumber(1e20L, 0));
+    EXPECT_EQ("3.14", utils::formatDoubleNumber(3.14159L, 2));
+    EXPECT_EQ("2.000", utils::formatDoubleNumber(2.0L, 3));
+    double v = 0;
+    EXPECT_TRUE(utils::parseDouble("  12.5 ", v));
+    EXPECT_EQ(12.5, v);
+    EXPECT_TRUE(utils::parseDouble("+1e3", v));
+    EXPECT_EQ(1000.0, v);
+    EXPECT_TRUE(utils::parseDouble("-0.25", v));
+    EXPECT_EQ(-0.25, v);
+    v = 7;
+    for (const char* bad : {"", "  ", "12,5", "12.5x", "abc", "null", "+-1", "inf", "nan", "1e999"}) {
+        EXPECT_FALSE(utils::parseDouble(bad, v)) << bad;
+        EXPECT_EQ(7, v) << bad;
+    }
+}
+
+TEST(Text, NumbersInTheClassicLocale) { checkNumbers(); }
+
+struct CommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+TEST(Text, NumbersIgnoreAGlobalStreamLocaleWithDecimalComma) {
+    std::locale old = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    checkNumbers();
+    std::locale::global(old);
+}
+
+TEST(Text, NumbersIgnoreACLocaleWithDecimalComma) {
+    std::string old = std::setlocale(LC_ALL, nullptr);
+    const char* found = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            found = name;
+            break;
+        }
+    }
+    if (found == nullptr) GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    checkNumbers();
+    std::setlocale(LC_ALL, old.c_str());
+}
+
+}  // namespace

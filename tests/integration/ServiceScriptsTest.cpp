@@ -1,0 +1,233 @@
+// The shipped service scripts, run by the plug-in's services in this process
+// on a copy of the shipped service folder with a database of its own.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <boost/make_shared.hpp>
+#include <regex>
+
+#include "Shipped.h"
+#include "base/plugin/CppCategory/CppCategory.h"
+#include "base/plugin/LuaCategory/LuaCategory.h"
+#include "host/utils/Bson.h"
+#include "host/utils/LogCapture.h"
+#include "host/vkbase/TraderCenter.h"
+#include "tests/support/ServiceFolder.h"
+
+namespace {
+
+using pqservice::CppCategory;
+using pqservice::LuaCategory;
+
+const char* const kScriptFiles[] = {"config/configForRiskControl.lua", "luaScripts/lib/pqdb.lua",
+                                    "luaScripts/risk/luaCategoryID.lua", "sql/schema.sql", "sql/sample_data.sql"};
+
+class ServiceScriptsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pqtest::resetHost();
+        for (const char* part : kScriptFiles)
+            m_folder.writeFile(part, pqit::readFile(pqit::shippedServiceFolder() + "/" + part));
+        m_conf.m_strDriver = "SQLite3";
+        m_conf.m_strDatabase = m_folder.root() + "/service.db";
+    }
+    void TearDown() override {
+        utils::CSingletonT<LuaCategory>::release();
+        utils::CSingletonT<CppCategory>::release();
+        pqtest::resetHost();
+    }
+
+    // Runs Lua in the script service's state with the parameter text as
+    // `param`, the service library loaded as `pqdb` and the database open as
+    // `db`; returns the result text.
+    std::string runInState(const std::string& body) {
+        lua_State* L = LuaCategory::instance()->luaState();
+        EXPECT_NE(L, nullptr);
+        if (!L) return "";
+        int top = lua_gettop(L);
+        std::string chunk = "local param = ... local pqdb = dofile('../luaScripts/lib/pqdb.lua') local db = pqdb.open(param) " + body;
+        std::string result;
+        if (luaL_loadstring(L, chunk.c_str()) != 0) {
+            result = std::string("load error: ") + lua_tostring(L, -1);
+        } else {
+            std::string param = m_conf.toParam();
+            lua_pushlstring(L, param.data(), param.size());
+            if (lua_pcall(L, 1, 1, 0) != 0) result = "error: ";
+            const char* text = lua_tostring(L, -1);
+            result += text ? text : "";
+        }
+        lua_settop(L, top);
+        return result;
+    }
+
+    static std::vector<std::string> errorLines(const utils::CLogCapture& capture) {
+        std::vector<std::string> errors;
+        for (const auto& line : capture.lines())
+            if (line.level >= utils::LOG_ERROR) errors.push_back(line.message);
+        return errors;
+    }
+
+    pqtest::ServiceFolder m_folder;
+    utils::CMySQLConf m_conf;
+};
+
+TEST_F(ServiceScriptsTest, ScriptCategoryServiceStartsAndAnswersFromTheSampleDatabase) {
+    utils::CLogCapture capture;
+    LuaCategory* service = LuaCategory::instance();
+    service->init(m_conf);
+    EXPECT_EQ(errorLines(capture), std::vector<std::string>{});
+
+    EXPECT_EQ(service->getLuaCategoryIDs(),
+              (std::vector<int>{10001, 10002, 20001, 20002, 20003, 21001, 30001, 35001, 120001}));
+    struct Third {
+        int id;
+        const char* name;
+        int sysType;
+    };
+    for (const Third& t : {Third{20001, "ST风险警示股", 2}, Third{21001, "重点关注债券", 3}, Third{35001, "金融业股票", 12}}) {
+        auto record = service->getThirdCategory(t.id);
+        ASSERT_TRUE(record) << t.id;
+        EXPECT_EQ(record->m_strName, t.name);
+        EXPECT_EQ(record->m_eSysType, t.sysType) << t.id;
+    }
+    EXPECT_FALSE(service->getThirdCategory(10001));  // below the third range
+
+    struct Case {
+        const char* market;
+        const char* code;
+        const char* name;
+        int id;
+        bool member;
+    };
+    const Case cases[] = {
+        {"SH", "600000", "", 10001, true},      {"SZ", "000003", "", 10001, true},
+        {"SH", "600010", "", 10001, false},     {"SH", "600028", "ST巴蜀星钢铁", 20001, true},
+        {"SZ", "000007", "*ST某某", 20001, true}, {"HK", "00001", "ST某某", 20001, false},
+        {"SH", "688123", "", 20002, true},      {"SZ", "688123", "", 20002, false},
+        {"SZ", "301999", "", 20003, true},      {"ISSUER", "ISS0101", "", 120001, true},
+        {"SH", "600000", "", 40000, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(service->isStockInLuaCategory(c.market, c.code, c.name, c.id), c.member)
+            << c.market << " " << c.code << " " << c.id;
+    EXPECT_EQ(errorLines(capture), std::vector<std::string>{});
+}
+
+TEST_F(ServiceScriptsTest, GroupUpdatesReachTheDatabaseThroughBoundParameters) {
+    LuaCategory::instance()->init(m_conf);
+    // Texts with quotes and SQL in them are stored and matched as they are.
+    const std::string market = "SH'; DROP TABLE pq_category; --", code = "60\"01'";
+    std::map<std::string, std::vector<std::string>> groups = {{market, {code}}, {"SZ", {"000100", "000101"}}};
+    ASSERT_TRUE(LuaCategory::instance()->updateSingleCategoryStockGroup(7, 20010, groups));
+    EXPECT_TRUE(LuaCategory::instance()->isStockInLuaCategory(market, code, "", 20010));
+    EXPECT_TRUE(LuaCategory::instance()->isStockInLuaCategory("SZ", "000101", "", 20010));
+    // Emptying a sample category.
+    ASSERT_TRUE(LuaCategory::instance()->updateSingleCategoryStockGroup(1, 10001, {}));
+    EXPECT_FALSE(LuaCategory::instance()->isStockInLuaCategory("SH", "600000", "", 10001));
+
+    // A new service (a new Lua state) reads the same from the database.
+    utils::CSingletonT<LuaCategory>::release();
+    LuaCategory::instance()->init(m_conf);
+    EXPECT_TRUE(LuaCategory::instance()->isStockInLuaCategory(market, code, "", 20010));
+    EXPECT_FALSE(LuaCategory::instance()->isStockInLuaCategory("SH", "600000", "", 10001));
+    EXPECT_EQ(runInState("return tostring(#pqdb.query(db, 'SELECT category_id FROM pq_category'))"), "10");
+    EXPECT_EQ(runInState("local r = pqdb.query(db, 'SELECT institution, kind FROM pq_category WHERE category_id = ?', "
+                         "20010) return r[1].institution .. ' ' .. r[1].kind"),
+              "7 script");
+}
+
+TEST_F(ServiceScriptsTest, ReloadCategorySeesChangesMadeInTheDatabase) {
+    LuaCategory* service = LuaCategory::instance();
+    service->init(m_conf);
+    EXPECT_FALSE(service->isStockInLuaCategory("SH", "600999", "", 10002));
+    EXPECT_EQ(runInState("pqdb.exec(db, 'INSERT INTO pq_category_item (category_id, market, code) VALUES (?, ?, ?)', "
+                         "10002, 'SH', '600999') return 'done'"),
+              "done");
+    // Until the category is reloaded the script answers from what it loaded.
+    service->clearCategoryCache(10002);
+    EXPECT_FALSE(service->isStockInLuaCategory("SH", "600999", "", 10002));
+    ASSERT_TRUE(service->reloadCategory(1, 10002));
+    EXPECT_TRUE(service->isStockInLuaCategory("SH", "600999", "", 10002));
+    std::string unused;
+    EXPECT_TRUE(service->initSysType(0, unused));
+    EXPECT_TRUE(service->isStockInLuaCategory("SH", "600999", "", 10002));
+}
+
+TEST_F(ServiceScriptsTest, BondIssueListIsWrittenAtStart) {
+    boost::unordered_map<std::string, pqservice::CBondIssueInfoPtr> issues;
+    auto issue = boost::make_shared<pqservice::CBondIssueInfo>();
+    issue->m_strMarket = "SH";
+    issue->m_strCode = "110040";
+    issue->m_strIssuerId = "ISS0101";
+    issue->m_strIssueDate = "20230203";
+    issue->m_strIssuerName = "泰山科通信股份有限公司";
+    issues["SH|110040"] = issue;
+    pqservice::TraderCenter::instance()->getDataCenter()->setBondIssues(issues);
+    LuaCategory::instance()->init(m_conf);
+    EXPECT_EQ(runInState("local r = pqdb.query(db, 'SELECT issuer_id, issue_date, issuer_name FROM pq_bond_issue "
+                         "WHERE market = ? AND code = ?', 'SH', '110040') "
+                         "return r[1].issuer_id .. ' ' .. r[1].issue_date .. ' ' .. r[1].issuer_name"),
+              "ISS0101 20230203 泰山科通信股份有限公司");
+}
+
+TEST_F(ServiceScriptsTest, ReferenceDataFunctionsAnswerFromTheSampleDatabase) {
+    LuaCategory::instance()->init(m_conf);
+    // The JSON texts are read by the host's JSON reader.
+    bson::BSONObj pairs = utils::utf8StringToBson(runInState("return queryHGTVersusStock(param)"));
+    std::vector<bson::BSONElement> atoh = pairs["AtoH"].Array(), htoa = pairs["HtoA"].Array();
+    ASSERT_EQ(atoh.size(), 10u);
+    EXPECT_EQ(atoh[0].String(), "SH|601000");
+    EXPECT_EQ(atoh[1].String(), "HK|00001");
+    ASSERT_EQ(htoa.size(), 10u);
+    EXPECT_EQ(htoa[6].String(), "HK|00003");
+    EXPECT_EQ(htoa[7].String(), "SZ|000002");
+
+    bson::BSONObj volumes = utils::utf8StringToBson(runInState("return queryAHShareInfo(param)"));
+    std::vector<bson::BSONElement> total = volumes["AHStockTotalVol"].Array();
+    ASSERT_EQ(total.size(), 20u);
+    EXPECT_EQ(total[10].String(), "SH601000");
+    EXPECT_EQ(total[11].numberDouble(), 9000000000.0);
+
+    // A vector of the host's registered class, one JSON object per stock.
+    EXPECT_EQ(runInState("local v = queryStockDetails(param) return v:size() .. ' ' .. v:at(0)"),
+              "11 {\"Market\":\"SH\",\"Code\":\"600000\",\"Name\":\"东方宏软件\",\"IndustryID\":\"I65\","
+              "\"IndustryName\":\"软件和信息技术服务业\"}");
+    EXPECT_EQ(runInState("return getStrategyId(3) .. '|' .. getStrategyId(9)"), "量化对冲3号|");
+}
+
+TEST_F(ServiceScriptsTest, CatalogueReadsTheTradeTypesOfTheStoredCategories) {
+    CppCategory* catalogue = CppCategory::instance();
+    catalogue->init(m_conf, 1, 1);
+    boost::unordered_map<int, pqservice::EZvCategoryTradeType> types;
+    ASSERT_TRUE(catalogue->getAllCateGoryType(types));
+    EXPECT_EQ(types.size(), 9u);
+    EXPECT_EQ(types.at(10001), pqservice::ZV_CTT_STOCK);
+    EXPECT_EQ(types.at(30001), pqservice::ZV_CTT_HGT);
+    EXPECT_EQ(types.at(120001), pqservice::ZV_CTT_ALL);
+}
+
+TEST_F(ServiceScriptsTest, AnUnreachableServerIsReportedWithoutItsPassword) {
+    utils::CLogCapture capture;
+    utils::CMySQLConf server("MySQL", "127.0.0.1", 1, "risk", "S3cr3t-pw!", "pqservice");
+    LuaCategory::instance()->init(server);
+    EXPECT_EQ(LuaCategory::instance()->getLuaCategoryIDs(), std::vector<int>{});
+    bool reported = false;
+    for (const std::string& message : capture.messages()) {
+        EXPECT_EQ(message.find("S3cr3t-pw!"), std::string::npos) << message;
+        reported = reported || message.find("cannot open the database MySQL 127.0.0.1:1/pqservice") != std::string::npos;
+    }
+    EXPECT_TRUE(reported);
+}
+
+TEST(ServiceScriptsText, KeepToWhatLua51And52Share) {
+    // No module, setfenv, loadstring or global unpack.
+    const std::regex forbidden(R"((^|[^.\w])(module|setfenv|getfenv|loadstring|unpack)\s*\()");
+    for (const char* part : {"config/configForRiskControl.lua", "luaScripts/lib/pqdb.lua",
+                             "luaScripts/risk/luaCategoryID.lua"}) {
+        std::string text = pqit::readFile(pqit::shippedServiceFolder() + "/" + part);
+        std::smatch match;
+        EXPECT_FALSE(std::regex_search(text, match, forbidden)) << part << ": " << match.str();
+    }
+}
+
+}  // namespace
