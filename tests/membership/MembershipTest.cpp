@@ -344,6 +344,8 @@ TEST_F(MembershipTest, BasePath) {
     pqtest::ServiceFolder folder;
     folder.writeCategoryScript(
         "function initLuaCategory(db) end\n"
+        "function writeBondInfo(list, db) end\n"
+        "function queryThirdCategory(first, last, db) return StringVector() end\n"
         "function isStockInLuaCategory(market, code, name, id)\n"
         "  return (id == 10001 or id == 40000) and market == 'SH'\n"
         "end\n");

@@ -74,7 +74,9 @@ TEST(FieldReaders, PresentFieldOfAnyTypeAnswersTrueAndOnlyItsTypeFills) {
         boost::shared_ptr<CCategoryItemInfo> item;
         EXPECT_TRUE(CppCategory::readCategoryItemInfos(withField(v, "content"), item));
         EXPECT_EQ(v.type == bson::Object, static_cast<bool>(item));
-        if (item) EXPECT_EQ(3, item->m_nCategoryId);
+        if (item) {
+            EXPECT_EQ(3, item->m_nCategoryId);
+        }
 
         // The same value under another key: the readers answer false and touch nothing.
         bson::BSONObj other = withField(v, "other");

@@ -2,7 +2,6 @@
 // catalogue's membership tests, the OTC fund plans and the issuance records
 // under fixed category ids.
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -42,7 +41,6 @@ std::string normalizeFutureMarket(const std::string& market) {
 // The leading decimal integer of a text after optional blanks and a sign, 0
 // when there is none (atoi's reading, without its undefined overflow).
 int leadingInt(const std::string& text) {
-    errno = 0;
     long value = std::strtol(text.c_str(), nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;

@@ -251,15 +251,28 @@ end
 local current = { param = nil, db = nil }
 
 -- Creates the schema (and loads the sample data when the SQL folder has
--- them) in an SQLite database that has no schema yet.
-local function prepareSqlite(db, settings)
-    pcall(M.exec, db, "PRAGMA busy_timeout = 5000")
+-- them) in an SQLite database that has no schema yet. The check is made
+-- again under the write lock, so that two processes opening one new file
+-- create it once.
+local function hasSchema(db)
     local ok, rows = pcall(M.query, db, "SELECT meta_value FROM pq_meta WHERE meta_key = ?", "schema_version")
-    if ok and rows[1] then return end
-    M.transaction(db, function()
+    return ok and rows[1] ~= nil
+end
+
+local function prepareSqlite(db)
+    pcall(M.exec, db, "PRAGMA busy_timeout = 5000")
+    if hasSchema(db) then return end
+    M.exec(db, "BEGIN IMMEDIATE")
+    local ok, err = pcall(function()
+        if hasSchema(db) then return end
         M.runSqlFile(db, "schema.sql", true)
         M.runSqlFile(db, "sample_data.sql", false)
     end)
+    if ok then ok, err = pcall(M.exec, db, "COMMIT") end
+    if not ok then
+        pcall(M.exec, db, "ROLLBACK")
+        error(err, 0)
+    end
 end
 
 local function connect(settings)
@@ -273,7 +286,7 @@ local function connect(settings)
     if not db then error("cannot open the database " .. describe(settings) .. ": " .. tostring(err), 0) end
     db:autocommit(true)
     if settings.driver == "SQLite3" then
-        local ok, perr = pcall(prepareSqlite, db, settings)
+        local ok, perr = pcall(prepareSqlite, db)
         if not ok then
             db:close()
             error("cannot prepare the database " .. describe(settings) .. ": " .. tostring(perr), 0)

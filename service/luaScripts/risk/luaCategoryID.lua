@@ -172,7 +172,9 @@ function updateSingleCategoryStockGroup(param, institution, id, groupsJson)
     if type(groups) ~= "table" then error("group map is not a JSON object", 0) end
     local members = {}
     for market, codes in pairs(groups) do
-        if type(market) ~= "string" or market == "" then error("group map has an empty market", 0) end
+        if type(market) ~= "string" or market == "" then
+            error("group map is not a JSON object from market texts to code lists", 0)
+        end
         if type(codes) ~= "table" then error("group map entry " .. market .. " is not a list", 0) end
         for i = 1, #codes do
             if type(codes[i]) ~= "string" or codes[i] == "" then
