@@ -20,3 +20,6 @@ function getAllCateGoryType(param)
     end
     return out
 end
+
+-- The catalogue's further functions, one module per concern.
+pqdb.loadModules("catalogue", pqdb.catalogueModules)

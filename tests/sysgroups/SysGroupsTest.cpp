@@ -145,7 +145,7 @@ TEST_F(SysGroupsTest, SkipsTheIdsAboveTheFuturesBases) {
     EXPECT_EQ(1u, cats.count(4601));
 }
 
-// Step 22: present when named for trader type 64, named by trader type 2.
+// 102001 to 102499: present when named for trader type 64, named by trader type 2.
 TEST_F(SysGroupsTest, ForeignFuturesTestOneTraderTypeAndNameByAnother) {
     name(102001, 64, "foreign");
     name(102002, 64, "foreign");

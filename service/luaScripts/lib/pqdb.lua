@@ -25,6 +25,20 @@ M.sqlFolder = "../sql/"
 -- The schema version that schema.sql writes.
 M.schemaVersion = "1"
 
+-- Further parts of the schema, each in sql/<part>.sql with its sample rows in
+-- sql/<part>_data.sql, applied in this order once per database (a part's
+-- meta key "schema_<part>" records that it was applied). A part whose file
+-- does not exist is skipped.
+M.schemaParts = { "futures", "wind", "bondinfo", "grouping", "conditional", "custom", "industry",
+    "writers", "reference" }
+
+-- Script modules of the two service scripts: luaScripts/<folder>/<name>.lua,
+-- run in this order by M.loadModules; a module whose file does not exist is
+-- skipped. Each module receives pqdb as its argument (local pqdb = ...).
+M.catalogueModules = { "futures", "wind", "bondinfo", "grouping", "conditional", "custom", "industry",
+    "writers" }
+M.categoryModules = { "reference" }
+
 -- require, retried with Debian's module folders for this Lua version when the
 -- package paths of the process do not name them (LUA_PATH set without ";;").
 local function requireModule(name)
@@ -259,14 +273,35 @@ local function hasSchema(db)
     return ok and rows[1] ~= nil
 end
 
+local function hasPart(db, part)
+    local ok, rows = pcall(M.query, db, "SELECT meta_value FROM pq_meta WHERE meta_key = ?", "schema_" .. part)
+    return ok and rows[1] ~= nil
+end
+
+local function missingParts(db)
+    local missing = {}
+    for i = 1, #M.schemaParts do
+        local part = M.schemaParts[i]
+        if readFile(M.sqlFolder .. part .. ".sql") and not hasPart(db, part) then missing[#missing + 1] = part end
+    end
+    return missing
+end
+
 local function prepareSqlite(db)
     pcall(M.exec, db, "PRAGMA busy_timeout = 5000")
-    if hasSchema(db) then return end
+    if hasSchema(db) and #missingParts(db) == 0 then return end
     M.exec(db, "BEGIN IMMEDIATE")
     local ok, err = pcall(function()
-        if hasSchema(db) then return end
-        M.runSqlFile(db, "schema.sql", true)
-        M.runSqlFile(db, "sample_data.sql", false)
+        if not hasSchema(db) then
+            M.runSqlFile(db, "schema.sql", true)
+            M.runSqlFile(db, "sample_data.sql", false)
+        end
+        local parts = missingParts(db)
+        for i = 1, #parts do
+            M.runSqlFile(db, parts[i] .. ".sql", true)
+            M.runSqlFile(db, parts[i] .. "_data.sql", false)
+            M.exec(db, "INSERT INTO pq_meta (meta_key, meta_value) VALUES (?, ?)", "schema_" .. parts[i], "1")
+        end
     end)
     if ok then ok, err = pcall(M.exec, db, "COMMIT") end
     if not ok then
@@ -336,6 +371,24 @@ end
 -- service answers membership for them).
 function M.isScriptCategoryId(id)
     return (id >= 10001 and id <= 40000) or (id >= 120001 and id <= 130999)
+end
+
+------------------------------------------------------------------------------
+-- Script modules
+
+-- Runs the modules of a list from luaScripts/<folder>/; each chunk gets pqdb
+-- as its argument. Raises when a module that exists fails to load or run.
+function M.loadModules(folder, names)
+    for i = 1, #names do
+        local path = "../luaScripts/" .. folder .. "/" .. names[i] .. ".lua"
+        local f = io.open(path, "rb")
+        if f then
+            f:close()
+            local chunk, err = loadfile(path)
+            if not chunk then error(err, 0) end
+            chunk(M)
+        end
+    end
 end
 
 return M

@@ -346,3 +346,6 @@ function getStrategyId(number)
     if rows[1] then return rows[1].strategy_id end
     return ""
 end
+
+-- Further functions (reference data), one module per concern.
+pqdb.loadModules("category", pqdb.categoryModules)
