@@ -7,6 +7,12 @@
 //   CatalogueHit  isStockInCppCategory itself (stock key included).
 // Every thread walks the same shuffled list of (instrument, category) pairs
 // from its own offset. Compare items_per_second across thread counts.
+// Measured on a 15-core machine (medians; other work was running, so the
+// 8-thread figures drop whenever threads lose their cores):
+//   Floor         170-230 ns at 1 thread, 7-10x the throughput at 8;
+//   OrderedMaps   1.6-2.0 us, 2-5x;
+//   MemoLookup    65-120 ns, 5.5-7x;
+//   CatalogueHit  165-285 ns (0.9-1.4x the Floor), 7-9x.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -43,9 +49,14 @@ struct PairHash {
     }
 };
 
+// The texts of one instrument, in one cache line.
+struct alignas(64) Instrument {
+    std::string market;
+    std::string code;
+};
+
 struct World {
-    std::vector<std::string> markets;
-    std::vector<std::string> codes;
+    std::vector<Instrument> instruments;
     std::vector<Question> questions;  // shuffled
     std::unordered_map<std::pair<int, uint64_t>, bool, PairHash> floor;
     std::map<int, std::map<uint64_t, bool>> ordered;
@@ -61,17 +72,17 @@ void buildWorld() {
         char code[16];
         const bool sh = i % 2 == 0;
         std::snprintf(code, sizeof(code), "%06d", (sh ? 600000 : 0) + i / 2);
-        w->markets.push_back(sh ? "SH" : "SZ");
-        w->codes.push_back(code);
+        w->instruments.push_back(Instrument{sh ? "SH" : "SZ", code});
     }
     std::vector<int> ids;
     for (int c = 0; c < kCategories; ++c) ids.push_back(1001 + c * 5);
     w->catalogue.reset(new pqservice::CppCategory());
     for (int i = 0; i < kInstruments; ++i) {
-        const uint64_t key = utils::stockKey(w->markets[i], w->codes[i]);
+        const Instrument& in = w->instruments[i];
+        const uint64_t key = utils::stockKey(in.market, in.code);
         for (int id : ids) {
             // Warms the catalogue's memo with the real answers.
-            const bool answer = w->catalogue->isStockInCppCategory(w->markets[i], w->codes[i], w->codes[i], id);
+            const bool answer = w->catalogue->isStockInCppCategory(in.market, in.code, in.code, id);
             w->questions.push_back(Question{i, id, key});
             w->floor[std::make_pair(id, key)] = answer;
             w->ordered[id][key] = answer;
@@ -157,7 +168,8 @@ void CatalogueHit(benchmark::State& state) {
     long hits = 0;
     for (auto _ : state) {
         const Question& q = w.questions[i];
-        hits += catalogue.isStockInCppCategory(w.markets[q.instrument], w.codes[q.instrument], w.codes[q.instrument], q.id);
+        const Instrument& in = w.instruments[q.instrument];
+        hits += catalogue.isStockInCppCategory(in.market, in.code, in.code, q.id);
         if (++i == n) i = 0;
     }
     benchmark::DoNotOptimize(hits);

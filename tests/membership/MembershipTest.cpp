@@ -170,6 +170,29 @@ TEST_F(MembershipTest, MemoKeepsAnswersUntilCleared) {
     EXPECT_FALSE(in("SH", "019547", 160001));
 }
 
+// 1253 and 1254 to 1257 answer from the host's sets by stock key; their
+// neighbours and the base path take the system test. A memoised false
+// outlives the set's change until the memo is cleared.
+TEST_F(MembershipTest, SpecialSetsAtTheirBounds) {
+    const uint64_t key = utils::stockKey("SH", "600000");
+    EXPECT_FALSE(in("SH", "600000", 1253));
+    cat->updateAbInstruments({key});
+    cat->updateComponentStockInstruments({{1252, {key}}, {1254, {key}}, {1257, {key}}, {1258, {key}}});
+    EXPECT_FALSE(in("SH", "600000", 1253));  // memoised
+    cat->clearCategoryCache(1253);
+    EXPECT_TRUE(in("SH", "600000", 1253));
+    EXPECT_FALSE(in("SZ", "600000", 1253));  // the key holds the market
+    EXPECT_TRUE(in("SH", "600000", 1254));
+    EXPECT_FALSE(in("SH", "600000", 1255));
+    EXPECT_TRUE(in("SH", "600000", 1257));
+    EXPECT_FALSE(in("SH", "600000", 1252));
+    EXPECT_FALSE(in("SH", "600000", 1258));
+    for (int id : {1253, 1254, 1257}) {
+        EXPECT_FALSE(Access::base(*cat, "SH", "600000", id)) << id;
+        EXPECT_FALSE(cat->isStockInCategoryForTS("SH", "600000", "", id)) << id;
+    }
+}
+
 // An answer computed before a clear is not stored after it.
 TEST(MembershipMemoTest, ClearWinsOverAnAnswerComputedBeforeIt) {
     pqservice::MembershipMemo memo;

@@ -9,6 +9,12 @@
 //   Membership.cpp   the membership dispatch, memo and system/futures/rating tests
 //   Readers.cpp      the readers of script results (also ResultReaders.h)
 //   SysGroups.cpp    the fixed system categories
+//   Custom.cpp       custom categories and their member lists
+//   Industry.cpp     industry categories the host supplies, their write-back
+//   TableWriters.cpp the system code-group and category index writers
+//   SpecialTests.cpp industry, issuer, AB-share, component-stock tests and
+//                    the pure connect-market predicates
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 #include <boost/thread/shared_mutex.hpp>
@@ -32,6 +38,8 @@ struct lua_State;
 namespace pqservice {
 
 class CSysCategoryGroup;
+class CGroupCategorySubInfo;
+class CLogicCategoryItemInfo;
 class CConditionalCategory;
 
 class CppCategory : public utils::CSingletonT<CppCategory> {
@@ -91,6 +99,234 @@ public:
     static bool readCategorysArray(bson::BSONObj obj, std::vector<boost::shared_ptr<CArdoCustomCategorySubInfo>>& out);
     static bool readCategoryItemInfos(bson::BSONObj obj, boost::shared_ptr<CCategoryItemInfo>& out);
 
+    // ---- bond information (BondInfo.cpp) ----
+
+    // Sets the script's global g_bAutoUpdateBond to true and hands the JSON
+    // text to the script ("queryBondInfo"). Holds m_luaMutex throughout. A
+    // failed call is logged (ERROR); nothing without a Lua state.
+    void queryBondInfo(const std::string& json);
+    // The text pairs the script holds for the bond market + "_" + code
+    // ("getBondInfo"), memoised for the life of the object (an empty list
+    // too). Reads the memo under m_bondInfoMutex shared, calls the script
+    // under m_luaMutex, stores under m_bondInfoMutex exclusive; never two of
+    // them at once. A failed read (script error, cast failure, text that does
+    // not parse, no Lua state) is logged and returns an empty list that is
+    // not memoised.
+    std::vector<std::pair<std::string, std::string>> getBondInfo(const std::string& market, const std::string& code);
+    // Appends every bond valuation record of the script
+    // ("queryBondValuationDatasBson") to out, each with its valuation fixed
+    // (first value when usable, else second when usable, else fallback).
+    // Holds m_luaMutex for the call only. A failed call appends nothing; an
+    // object that cannot be read is logged and dropped.
+    void queryBondValuationDatas(std::vector<boost::shared_ptr<IData>>& out);
+
+    // ---- custom categories (Custom.cpp) ----
+
+    // Rebuilds the custom categories: empties the membership memo, asks the
+    // script for the custom ids ("queryCustomCategoryIds") and adds one
+    // record per id (name, trade type, institution from "queryCategoryName",
+    // "queryCategoryType", "queryCategoryInstitution"). Custom ids (10001 to
+    // 20000) of the id list that the script no longer lists are removed. A
+    // failed id list leaves the catalogue as it was; an id whose read fails
+    // keeps the record it had. Failures are logged at INFO. Locks
+    // m_cacheMutex, m_luaMutex (for the calls only) and m_categoryMutex, one
+    // at a time.
+    void updateCustomCategory();
+    // Re-reads one custom category and adds or replaces its record; the memo
+    // is not touched. A failed read is logged and changes nothing.
+    void updateCustomCategory(int id);
+    // Appends to codes[id], for every custom id, the key "market:code" of
+    // each member ("queryCategoryItemIds"); the map is not cleared first. A
+    // failed member list ends the operation (ids before it keep what was
+    // appended). Locks m_luaMutex for each call only.
+    void queryCustomCategoryCodes(std::map<int, std::vector<std::string>>& codes);
+
+    // ---- industry categories (Industry.cpp) ----
+
+    // Adds the members (market and code of every non-null detail) to the
+    // industry category sets; nothing is removed. Locks
+    // m_industryCategoryMutex exclusively.
+    void updateIndustryCategory(
+        const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members);
+    // Sends the industry list and the member list as JSON texts (UTF-8,
+    // escaped) to the script ("updateIndustryCategory"). Locks m_luaMutex for
+    // the call only; a failure is logged (ERROR).
+    void writeIndustryCategory(const std::map<std::string, std::string>& industries,
+                               const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members);
+    // Keeps copies of both maps when both are non-empty; otherwise changes
+    // nothing. Locks m_industryMutex.
+    void setIndustryAndStockDetails(
+        const std::map<std::string, std::string>& industries,
+        const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members);
+    // Replaces both maps of the caller by copies of the kept ones (details
+    // shared). Locks m_industryMutex.
+    void getIndustryAndStockDetails(std::map<std::string, std::string>& industries,
+                                    std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members);
+
+    // ---- table writers (TableWriters.cpp) ----
+
+    // Sends the system code-group list (empty text when the mode set by init
+    // is below 1) to "updateSysCodeGroup"(list, true, param, mode). The list
+    // is built before m_luaMutex is taken. A failure is logged (ERROR).
+    void writeSysCodeGroup();
+    // "updateCategoryIndexTable"(param) under m_luaMutex; a failure is logged
+    // (ERROR).
+    void writeCategoryIndexTable();
+
+    // ---- special-purpose tests (SpecialTests.cpp) ----
+
+    // Code listed under the market in industry category id. Empty market or
+    // code: false. Locks m_industryCategoryMutex shared; inserts nothing.
+    bool isIndustryCategory(const std::string& market, const std::string& code, const int& id) const;
+    // The issuer category test: the issue id of (market, code) from the
+    // script category service, then its scripted-category test of ("ISSUER",
+    // issue id). False when market or code is empty or no issue data is
+    // found. Takes no lock of its own.
+    bool isIssuerCategory(const std::string& market, const std::string& code, const std::string& name,
+                          const int& id) const;
+    // Replace the AB-share set / the component-stock sets by copies (keys of
+    // utils::stockKey). Lock m_abMutex / m_componentStockMutex exclusively.
+    void updateAbInstruments(const std::set<uint64_t>& keys);
+    void updateComponentStockInstruments(const std::map<int, std::set<uint64_t>>& instruments);
+    // Set membership; lock the set's mutex shared; insert nothing.
+    bool isStockInAbCategory(uint64_t stockKey) const;
+    bool isStockInComponentStockCategory(int id, uint64_t stockKey) const;
+    // Whether a category is restricted to the Shanghai (1701 to 1900) or the
+    // Shenzhen (1901) Hong Kong connect market: system ids by range, grouping
+    // ids when every nested child is, conditional ids (50001 to 70000) by
+    // their scope. A cycle in the nested topology or a walk deeper than
+    // kMaxPurityDepth answers false. Locks m_nestMutex and m_conditionalMutex
+    // one at a time, never across the walk.
+    bool isPureHGTCategoryId(int id) const;
+    bool isPureSGTCategoryId(int id) const;
+    static const int kMaxPurityDepth = 64;
+
+    // ---- conditional categories (Conditional.cpp, ConditionalWriters.cpp) ----
+
+    // Reloads every conditional category: empties the membership memo, asks
+    // the script for the ids ("queryConditionalCategoryIds"), then empties
+    // the conditional store, drops the conditional nodes of the nested
+    // topology and the registry entries 50001 to 59998, and reads each id
+    // with readConditionalCategory, in list order. A failed id query is
+    // logged and goes on as an empty list (so every conditional category is
+    // removed); a failure while applying the list is logged and ends the
+    // reload there. Locks m_cacheMutex, m_luaMutex (for the call only),
+    // m_conditionalMutex, m_nestMutex and m_categoryMutex, one at a time.
+    void readConditionalCategoryIds();
+    // Reads one conditional category (condition, name, trade type and
+    // institution from the script) and registers it (system type 6), then
+    // hands the condition to updateConditionalCategory. Locks m_luaMutex for
+    // the four calls and the registration (m_categoryMutex inside it), then
+    // releases it. A failed call, a result that is not a text or an
+    // institution that is not an integer is logged: nothing is done for the id.
+    void readConditionalCategory(int id);
+    // Parses a condition text (UTF-8, \uXXXX escapes allowed) and stores a
+    // new record under the id when its object has a "description" object;
+    // a scope that is a nest category becomes the id's only nested child; a
+    // condition of type 2910 loads the id's item list (queryCategoryItems).
+    // Text that does not parse, or a "description" that is not an object, is
+    // logged and stores nothing (a record stored before stays). Locks
+    // m_conditionalMutex (m_nestMutex inside it), then the custom item lists.
+    void updateConditionalCategory(int id, std::string condition);
+    // The ids of the conditional store, ascending. Locks m_conditionalMutex.
+    std::vector<int> getAllConditionalCategoryIds();
+    // Computes the members of every conditional category over the host's
+    // instruments (and OTC instruments) and sends them, one category at a
+    // time, to "updateConditionalCategoryTable"(id, rows, param); a category
+    // scoped to a scripted category (10001 to 40000) is left to the script
+    // ("updateConditionalCategoryTableFromLuaCategory"(param, scope, id)).
+    // Holds no lock while it tests; m_luaMutex only for each call, never
+    // together with m_conditionalMutex. A failed call is logged (ERROR) and
+    // the next category follows.
+    void writeConditionalCategoryTable();
+    // Appends to rows the "20" element of every OTC instrument of the kind
+    // that the category's scope selects (5501 1, 5502 0, 5503 all, 5504 2,
+    // 5507 6) that is in the category and on an OTC market. Locks
+    // m_conditionalMutex while it takes the list (the instrument centre's own
+    // lock inside), not while it tests.
+    void otcConditionalCategory(std::string& rows, int id);
+    // "updateConditionalCategoryIndexTable"(param) under m_luaMutex; a
+    // failure is logged (ERROR).
+    void writeCategoryConditionIndexTable();
+
+    // ---- grouping and logic-grouping categories (Grouping.cpp, LogicGrouping.cpp,
+    //      GroupMembership.cpp, NestTopology.cpp) ----
+
+    // Reloads every grouping category: empties the membership memo, asks the
+    // script for the ids ("queryGroupingCategoryIds"), empties the grouping
+    // store and reads each id with readGroupingCategory, in list order. A
+    // failed id query is logged and changes nothing more; a text that does
+    // not parse is logged (ERROR) and keeps the store. Locks m_cacheMutex,
+    // m_luaMutex (for the call only) and m_groupingMutex, one at a time.
+    void readGroupingCategoryIds();
+    // Reads one grouping category's definition ("queryGroupingCategory"),
+    // stores it (updateGroupingCategory), then reads its name and institution
+    // and registers it (system type 8, trade type -1). A failed call or an
+    // institution text that is not an integer is logged (ERROR) and ends the
+    // operation (a definition stored before stays). Locks m_luaMutex for the
+    // calls only; never with m_groupingMutex or m_categoryMutex.
+    void readGroupingCategory(int id);
+    // Stores the member list of the definition's "description" object under
+    // the id (a new record, replacing the old one). An empty object or one
+    // without "description" changes nothing; text that does not parse or a
+    // "description" that is not an object is logged (ERROR) and changes
+    // nothing. Locks m_groupingMutex.
+    void updateGroupingCategory(int id, std::string json);
+    // The ids of the grouping store, ascending. Locks m_groupingMutex.
+    std::vector<int> getAllGroupingCategoryIds() const;
+    // Sends the member rows of every grouping category over the host's
+    // instruments ("updateGroupingCategoryTable"(id text, rows, param)). Holds
+    // no lock while it tests; m_luaMutex only around each call. A failed call
+    // is logged (ERROR) and the next category follows.
+    void writeGroupingCategoryTable();
+
+    // op 0: unregisters the id and drops its nested node and token list.
+    // Otherwise reads the id (id >= 0) or every logic-grouping category
+    // (id < 0, "queryLogicGroupingCategoryIds"): name, trade type,
+    // institution, registration (system type 8) and definition. A failed id
+    // query is logged and keeps every token list; a failure for one id is
+    // logged and the next id follows. Empties the memo of the id (all of it
+    // for a negative id). Holds m_luaMutex for each id's block, with
+    // m_categoryMutex and m_logicGroupingMutex (m_nestMutex, m_logicItemsMutex
+    // inside) taken inside it.
+    void readLogicGroupingCategoryIds(int id, int op);
+    // Parses a logic definition ("m_logicCategory" terms) into the id's token
+    // list, nested children and item category ids; a definition whose nested
+    // children would close a cycle loses its token list (logged, ERROR).
+    // Nothing changes for an empty object or one without "m_logicCategory";
+    // a definition that does not parse is logged (ERROR). Locks
+    // m_logicGroupingMutex throughout (m_nestMutex, m_logicItemsMutex inside).
+    void updateLogicGroupingCategory(int id, std::string json);
+    // The ids that have a token list, ascending. Locks m_logicGroupingMutex.
+    std::vector<int> getAllLogicGroupingCategoryIds() const;
+    // op 0: deletes the id's stored rows ("deleteGroupingCategoryTable").
+    // Otherwise writes the rows of the id (id >= 0) or of every category with
+    // a token list (id < 0): the items of its item categories
+    // ("queryStockCategoryItemsByCategoryList") and the host's instruments in
+    // the category. A category whose item query fails is logged and left as
+    // it was. Holds m_luaMutex only around each call.
+    void writeLogicGroupingCategoryTable(int id, int op);
+
+    // Whether some sub-group accepts the instrument: every (id, flag) pair of
+    // the sub-group holds (flag 1: not in the category; else in it). Custom
+    // ids (10001 to 20001) are tested against customItems (a missing id is
+    // an empty list), other ids with isStockInCategoryForTS. A sub-group with
+    // no ids or lists of different lengths accepts nothing. Takes no lock of
+    // its own.
+    bool isStockInGroupCategory(const std::string& market, const std::string& code, const std::string& name,
+                                const std::vector<boost::shared_ptr<CGroupCategorySubInfo>>& subGroups,
+                                std::map<int, std::vector<std::string>> customItems);
+    // Whether codes holds market + ":" + code, or, for a Beijing or NEEQ
+    // instrument, market + ":" + its second code. Takes no lock of its own.
+    bool isStockInCustomCategory(const std::string& market, const std::string& code,
+                                 const std::vector<std::string>& codes);
+
+    // True when no cycle is found walking the nested topology from start,
+    // with node `updated` taken to have exactly `children`. Only nest ids are
+    // followed. The graph is not changed (an empty node may be added for a
+    // child that had none). Iterative: any depth. Locks m_nestMutex.
+    bool testUpdateNestCategoryTopologyCircular(int start, int updated, const std::vector<int>& children);
+
     // The Lua state (tests and the published functions). Null before init.
     lua_State* luaState() const { return m_pLuaState; }
 
@@ -125,8 +361,56 @@ private:
     void initNewFutureCategorys();
     void initOldFutureOptionCategorys();
     void adjustFtProductCategorys();
-    void updateCustomCategory();
     void initWindCategories();
+
+    // ---- futures product categories (Futures.cpp) ----
+    // Makes a new futures product category for every product of the given
+    // exchanges' instruments that has none from 60001 up (options skipped).
+    // Holds m_categoryMutex throughout (and the data centre's own lock inside).
+    void addNewCategoryProducts(const std::set<std::string>& exchanges);
+    // One old loader over a copy of a base map ("queryFtCategories" per
+    // exchange); `option` selects the futures-option maps and span.
+    void loadOldFtCategories(const char* op, bool option);
+    // {"description" : {"oldID" : "<old id>","property":"<product>"}}, both
+    // texts JSON-escaped.
+    static std::string ftDescriptionText(const std::string& oldIdText, const std::string& product);
+
+    // ---- Wind industry and bond rating categories (WindRating.cpp) ----
+    // The trade type of a stored category ("queryCategoryType"(id text,
+    // param), the text's leading decimal number). Locks m_luaMutex for the
+    // call. False when the call failed (logged under `op`).
+    bool readCategoryTradeType(const char* op, int id, EZvCategoryTradeType& out);
+
+    // ---- custom categories (Custom.cpp) ----
+    // Adds the members of category id ("queryCategoryItemIds") to
+    // m_mapCustomCategoryItems; the id's entry is not emptied first. A failed
+    // call is logged (ERROR) and adds nothing; a member text that cannot be
+    // read ends the list (members before it are added). Locks m_luaMutex for
+    // the call, then (released) m_customItemsMutex exclusively.
+    void queryCategoryItems(int id);
+    // The ids of "queryCustomCategoryIds"(param). False, logged at INFO under
+    // op, when the call failed or its text does not parse. Locks m_luaMutex.
+    bool readCustomCategoryIds(const char* op, std::vector<int>& ids);
+    // Reads the name, trade type and institution of custom category id and
+    // adds its record. False, logged at INFO under op, when a call failed or
+    // the institution text is not an integer; nothing is then added. Locks
+    // m_luaMutex for the three calls, then (released) m_categoryMutex.
+    bool readCustomCategory(const char* op, int id);
+    // The member texts of "queryCategoryItemIds"(id text, param). False,
+    // logged at ERROR under op, when the call failed. Locks m_luaMutex.
+    bool readCategoryItemTexts(const char* op, int id, std::vector<std::string>& texts);
+
+    // ---- industry categories (Industry.cpp) ----
+    // The two texts that writeIndustryCategory sends: every field converted
+    // from GBK to UTF-8 on its own, then JSON-escaped; null details skipped.
+    static std::string industryListText(const std::map<std::string, std::string>& industries);
+    static std::string industryMembersText(
+        const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members);
+
+    // ---- special-purpose tests (SpecialTests.cpp) ----
+    // The purity walk of isPureHGTCategoryId (hgt) and isPureSGTCategoryId;
+    // `path` holds the grouping ids above id.
+    bool isPureConnectCategoryId(int id, bool hgt, std::vector<int>& path) const;
 
     // ---- membership (Membership.cpp) ----
     // The test that the dispatch of isStockInCppCategory chooses for an id
@@ -141,10 +425,66 @@ private:
     // Tests of the user-defined kinds and special sets (their own files).
     bool isStockInCategory_logicGroup(const std::string& market, const std::string& code, const std::string& name, int id) const;
     bool isStockInConditionalCategory(const std::string& market, const std::string& code, const std::string& name, int id) const;
-    bool isIndustryCategory(const std::string& market, const std::string& code, int id) const;
-    bool isIssuerCategory(const std::string& market, const std::string& code, const std::string& name, int id) const;
-    bool isStockInComponentStockCategory(int id, uint64_t stockKey) const;
-    bool isStockInAbCategory(uint64_t stockKey) const;
+    // (the industry, issuer, component-stock and AB tests are public, above)
+
+    // ---- conditional categories (ConditionalMembership.cpp, ConditionalWriters.cpp, Conditional.cpp) ----
+    // An int written as an optional '+' or '-' and decimal digits only,
+    // within the int range, whatever the locale; false for any other text.
+    static bool parseStrictInt(const std::string& text, int& out);
+    // The mean daily deal amount of (market, code) over the calendar days
+    // from nDur days before yesterday up to yesterday (0 when none traded);
+    // logged at DEBUG.
+    double getAverageDealAmount(const std::string& market, const std::string& code, int nDur) const;
+    // Whether (market, code) passes the scope test of a conditional category.
+    bool isInConditionalScope(const std::string& market, const std::string& code, const std::string& name,
+                              bool instrumentExists, int scopeId) const;
+    // The measure-and-compare step of the conditional test for one record.
+    bool isConditionMet(const std::string& market, const std::string& code, int id,
+                        const CConditionalCategory& condition,
+                        const boost::shared_ptr<CInstrumentDetail>& instrument) const;
+    // The row element of a (non-null) instrument in one pass of the
+    // conditional table writer (empty when no group holds).
+    static std::string conditionalRowElement(const boost::shared_ptr<CInstrumentDetail>& instrument,
+                                             const std::string& passMarket, const std::string& passMarketName);
+
+    // ---- grouping and logic-grouping categories (Grouping.cpp, LogicGrouping.cpp,
+    //      GroupMembership.cpp, NestTopology.cpp) ----
+    // Deepest nesting of logic groups that one membership test follows; a
+    // deeper chain, or a group met again on its own path, answers false.
+    static const int kMaxLogicGroupDepth = 64;
+    // Grouping test: the instrument is in some member (base test). Locks
+    // m_groupingMutex to take the record only.
+    bool isStockInCategory_group(const std::string& market, const std::string& code, const std::string& name,
+                                 int id) const;
+    // The operand callback of a logic expression: conditional ids go to the
+    // conditional test, logic-grouping ids to the logic-grouping test, every
+    // other id to the base test.
+    bool handleCallBack_logicGroupCategory(const std::string& operand, const std::string& market,
+                                           const std::string& code, const std::string& name) const;
+    // Appends the items of the id's item categories to out. False (logged,
+    // nothing appended) when the script call fails or its text does not
+    // parse. Locks m_logicItemsMutex, then (released) m_luaMutex.
+    bool getCategoryItemsByLogicCategoryId(int id, std::vector<boost::shared_ptr<CLogicCategoryItemInfo>>& out);
+    // The integer catalog ids of the terms, up to the shorter of each term's
+    // two arrays.
+    std::vector<int> getSubGroupingCategoryId(int id, std::vector<bson::BSONElement>& terms);
+    // The id's item category ids become `ids`. Locks m_logicItemsMutex.
+    void setLogicItemCategoryIds(int id, const std::vector<int>& ids);
+    // The member rows of one logic-grouping category, "[...]"; false when its
+    // items could not be read.
+    bool logicGroupingRows(int id, const std::map<std::string, boost::shared_ptr<CInstrumentDetail>>& instruments,
+                           std::string& list);
+    // The id's nested children become `children` (node created when absent).
+    // Locks m_nestMutex.
+    void setNestCategoryChildren(int id, const std::vector<int>& children);
+    // Erases the id's node, if any. Locks m_nestMutex.
+    void removeNestCategoryTopology(int id);
+    // Erases every node whose id the predicate accepts (ascending walk). An
+    // empty predicate throws boost::bad_function_call. Locks m_nestMutex.
+    void removeNestCategoryTopology(const boost::function<bool(int)>& predicate);
+    // The walk of testUpdateNestCategoryTopologyCircular from node; runs under
+    // its hold of m_nestMutex.
+    bool dfsDirectedTopology(int node, int updated, const std::vector<int>& children);
 
     // ---- members, in declaration order ----
     std::map<int, std::string> m_mapNewFtCategoryDesc;

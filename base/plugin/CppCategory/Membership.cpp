@@ -102,10 +102,7 @@ bool CppCategory::isStockInCategory_base(const std::string& market, const std::s
     if (inRange(id, 10001, 40000)) {
         return utils::CSingletonT<LuaCategory>::instance()->isStockInLuaCategory(market, code, name, id);
     }
-    if (inRange(id, 120001, 130999)) {
-        // The issuer rule needs the script category service's issue data, which it does not serve yet: no member.
-        return false;
-    }
+    if (inRange(id, 120001, 130999)) return isIssuerCategory(market, code, name, id);
     if (isRatingCategoryId(id)) return isStockInRatingCategory(code, id);
     if (isFtProductCategoryId(id)) return isStockInCategory_ftProduct(market, code, name, id);
     return isStockInCategory_normal(market, code, name, id);

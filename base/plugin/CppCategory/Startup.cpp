@@ -77,16 +77,24 @@ void CppCategory::init(utils::CMySQLConf conf, int bjMarketMode, int sysCodeGrou
     step("initLuaState", &CppCategory::initLuaState);
     // 4. the system categories
     step("initSysGroups", &CppCategory::initSysGroups);
-    // 5. initBondLevelCategories: the bond rating categories
-    // 6. initOldFutureCategorys: the old futures product categories
-    // 7. initNewEnum: the domestic bases of the new futures categories
-    // 8. initNewFutureCategorys: the new futures product categories
-    // 9. initOldFutureOptionCategorys: the futures-option product categories
-    // 10. adjustFtProductCategorys: the product-to-category map
+    // 5. the bond rating categories
+    step("initBondLevelCategories", &CppCategory::initBondLevelCategories);
+    // 6. the old futures product categories
+    step("initOldFutureCategorys", &CppCategory::initOldFutureCategorys);
+    // 7. the domestic bases of the new futures categories
+    step("initNewEnum", &CppCategory::initNewEnum);
+    // 8. the new futures product categories
+    step("initNewFutureCategorys", &CppCategory::initNewFutureCategorys);
+    // 9. the futures-option product categories
+    step("initOldFutureOptionCategorys", &CppCategory::initOldFutureOptionCategorys);
+    // 10. the product categories of the futures exchanges' instruments
+    step("adjustFtProductCategorys", &CppCategory::adjustFtProductCategorys);
     // 11. the id list of what the steps above registered
     step("genCategoryIdList", &CppCategory::genCategoryIdList);
-    // 12. updateCustomCategory: the custom categories
-    // 13. initWindCategories: the industry categories
+    // 12. the custom categories
+    step("updateCustomCategory", &CppCategory::updateCustomCategory);
+    // 13. the industry categories
+    step("initWindCategories", &CppCategory::initWindCategories);
 }
 
 void CppCategory::updateCategory(const boost::shared_ptr<CCategoryInfo>& category) {

@@ -144,9 +144,9 @@ bool LuaCategory::initSysType(int sysType, std::string& unused) {
 void LuaCategory::initQuery() {
     // The A/H share data and the stock details, in this order; their results
     // are not looked at.
-    // updateAHVersusStock();
-    // updateAHStockInfo();
-    // setStockDetails();
+    updateAHVersusStock();
+    updateAHStockInfo();
+    setStockDetails();
 }
 
 }  // namespace pqservice

@@ -12,6 +12,14 @@
 //   ScriptProcedures.cpp  their non-template parts
 //   Membership.cpp        script-defined categories and their memo
 //   ThirdCategory.cpp     the third categories
+//   StockData.cpp         A/H share pairs and volumes, stock details and
+//                         industry names, strategy ids
+//   TextGetters.cpp       text-valued reference getters, issue names,
+//                         bond issuers
+//   NumberGetters.cpp     numeric reference getters on the double cache
+//   SpecialGetters.cpp    numeric getters with their own calls or checks
+//   RecordLoaders.cpp     reference record loaders and the trading day
+//   BondValuation.cpp     the bond valuation write-back
 //
 // Locks. m_luaMutex (recursive) is held around every use of the Lua state.
 // Six shared mutexes each guard their own group of maps: readers take them
@@ -32,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../host/records/ReferenceRecords.h"
 #include "../../../host/records/Records.h"
 #include "../../../host/utils/MySQLConf.h"
 #include "../../../host/utils/Singleton.h"
@@ -39,9 +48,6 @@
 struct lua_State;
 
 namespace pqservice {
-
-class CBondIssuerInfo;
-class CBondExtraDetail;
 
 namespace script {
 struct LogSite;
@@ -122,8 +128,161 @@ public:
     // The record of id, or null (an absent id is not inserted).
     boost::shared_ptr<CCategoryInfo> getThirdCategory(int id);
 
+    // ---- A/H shares, stock details, strategy ids (StockData.cpp) ----
+
+    // Reload the A-to-H and H-to-A pairs ("queryHGTVersusStock") / add the
+    // float and total volumes ("queryAHShareInfo"). Lock m_luaMutex for the
+    // call, then (released) m_ahMutex exclusively. The pair maps are replaced
+    // whole; the volume maps only gain keys (a key keeps its first volume).
+    // A failed call (logged at ERROR) returns false and changes nothing; with
+    // no Lua state the pair maps are emptied and true is returned.
+    bool updateAHVersusStock();
+    bool updateAHStockInfo();
+    // The partner of an A-share key (beginning "SH"/"SZ") or of an H-share
+    // key. An A-share's "HK" partner is reported as "HGT" (from "SH") or
+    // "SGT" (from "SZ"). The outs are written only on true. Lock m_ahMutex
+    // shared.
+    bool getAHVersusStock(const std::string& key, std::string& market, std::string& code);
+    // The float (type 2007) or total (2009) volume of market+code ("HGT" and
+    // "SGT" read as "HK"). value is set to 0.0 first. Lock m_ahMutex shared.
+    bool getAtoHStockVolume(const std::string& market, const std::string& code, int type, double& value);
+    // Adds the stock details of "queryStockDetails" (records with an industry
+    // id only) and their industry names; nothing is removed. A failed call is
+    // logged and changes nothing; an unreadable text is skipped. Locks
+    // m_luaMutex, then (released) m_stockDetailMutex exclusively.
+    void setStockDetails();
+    // Replaces the industry names and the stock details with the host's own.
+    // Lock m_stockDetailMutex exclusively.
+    void updateIndustyInfos(const std::map<std::string, std::string>& industries,
+                            const std::map<std::string, boost::shared_ptr<CStockDetail>>& details);
+    // The stored record, or a new default record (not stored); never null.
+    // Lock m_stockDetailMutex shared.
+    boost::shared_ptr<CStockDetail> getStockDetail(const std::string& market, const std::string& code);
+    // The industry name of id, empty when none. Lock m_stockDetailMutex shared.
+    std::string getIndustryNameById(const std::string& id);
+    // The strategy id of number: memoised, else "getStrategyId" (converted to
+    // GBK). An empty text is false and not stored. Locks m_strategyMutex and
+    // m_luaMutex, never both at once.
+    bool getStrategyId(int number, std::string& text);
+    // Always the empty text.
+    std::string getStrategyNameById(const std::string& id);
+
+    // ---- text reference getters (TextGetters.cpp) ----
+    // The cached ones take m_stringCacheMutex shared, then m_luaMutex, then
+    // m_stringCacheMutex exclusively, never two at once; the plain ones take
+    // m_luaMutex only. A failure is logged at ERROR and gives false.
+
+    // Cached on the string cache ("getStartTradeDate"). True with the text;
+    // false for no value, a failure (logged) or a miss without Lua state
+    // (logged).
+    bool getStartTradeDate(const std::string& market, const std::string& code, std::string& out);
+    // Plain getters: each call asks the script; false with no state (no line),
+    // for an empty or "null" text, or on a failure (logged). The outs are
+    // written only on true.
+    bool getCorporateRating(const std::string& market, const std::string& code, std::string& out);
+    bool getFacilityRating(const std::string& market, const std::string& code, std::string& out);
+    bool getPreCorporateRating(const std::string& market, const std::string& code, std::string& out);
+    bool getPreFacilityRating(const std::string& market, const std::string& code, std::string& out);
+    bool getExpireDate(const std::string& market, const std::string& code, std::string& out);
+    // The issuer id, converted to GBK ("getIssueIdFromWind").
+    bool getIssuerIdFromWind(std::string market, std::string code, std::string& out);
+    // The manager id ("getMangerId"); type goes to the script as an integer.
+    bool getManagerID(const std::string& market, const std::string& code, std::string& out, int type);
+    // Issue id and name ("getIssueId", "getIssueName", GBK), cached on the
+    // string cache; a success also records the name under the id. issueId may
+    // be set from the cache even when the result is false.
+    bool getIssueData(const std::string& market, const std::string& code, std::string& issueId,
+                      std::string& issueName);
+    // The issue name of an issue id found by getIssueData. Lock
+    // m_stringCacheMutex shared; no script.
+    bool getIssueId2Name(const std::string& issueId, std::string& issueName);
+    // The issuer's records in load order (shared), empty when none. Lock
+    // m_bondIssuerMutex shared; no script.
+    std::vector<boost::shared_ptr<CBondIssuerInfo>> getBondIssuerInfoById(const std::string& issuerId);
+
+    // ---- numeric reference getters (NumberGetters.cpp) ----
+    // Locks: m_doubleCacheMutex shared, then m_luaMutex, then
+    // m_doubleCacheMutex exclusively; never two at once. A hit needs no Lua
+    // state and never waits for a script.
+
+    // Cached on the double cache, keyed by the script function's name,
+    // market and code. True with the number; false (value untouched) for an
+    // empty, "null" or number-less text (not cached), a failure (logged) or a
+    // miss without Lua state (logged).
+    bool getRemainYear(const std::string& market, const std::string& code, double& value);
+    bool getModifiedduration(const std::string& market, const std::string& code, double& value);
+    bool getPurchaseStartDate(const std::string& market, const std::string& code, double& value);
+    bool getDuration(const std::string& market, const std::string& code, double& value);
+    bool getBasisPointValue(const std::string& market, const std::string& code, double& value);
+    bool getBondPeriod(const std::string& market, const std::string& code, double& value);
+    bool getSecuPrice(const std::string& market, const std::string& code, double& value);
+    bool getClearPrice(const std::string& market, const std::string& code, double& value);
+    bool getDirtyPrice(const std::string& market, const std::string& code, double& value);
+    bool getExercisePeriod(const std::string& market, const std::string& code, double& value);
+    bool getFundShareScale(const std::string& market, const std::string& code, double& value);
+    bool getFundCapitalScale(const std::string& market, const std::string& code, double& value);
+    bool getIssueScale(const std::string& market, const std::string& code, double& value);
+    // Not cached: every call asks the script; no state gives false silently.
+    bool getIssueVolume(const std::string& market, const std::string& code, double& value);
+    bool getFullDebtNetValuation(const std::string& market, const std::string& code, double& value);
+    bool getFullSecuNetValuation(const std::string& market, const std::string& code, double& value);
+    bool getPreDebtNetValuation(const std::string& market, const std::string& code, double& value);
+    bool getPreSecuNetValuation(const std::string& market, const std::string& code, double& value);
+    bool getRecentDisclosureNetValue(const std::string& market, const std::string& code, double& value);
+    bool getBondIssueBalance(const std::string& market, const std::string& code, double& value);
+    bool getPreQuarterAsset(const std::string& market, const std::string& code, double& value);
+
+    // ---- special numeric getters (SpecialGetters.cpp) ----
+    // The cached two lock as the numeric getters; the others take m_luaMutex
+    // only. None logs a missing Lua state; failures are logged at ERROR.
+
+    // Cached: "getAfloats" times "getTurnoverRatePDayRY".
+    bool getAfloatAndRatePDayRY(const std::string& market, const std::string& code, double& value);
+    // Cached per (market, code, param): "getVOL_AVG"(market, code, param).
+    bool getVOL_AVG(const std::string& market, const std::string& code, double& value, const std::string& param);
+    // Not cached; the text must be one number as a whole.
+    bool getValuationPrice(const std::string& market, const std::string& code, double& value,
+                           const std::string& param);
+    bool getSpecialModifiedDuration(const std::string& market, const std::string& code, int param, double& value);
+    // "queryIbankPrePrice"(code, settings); strict. value is set also when
+    // the price is within 0.00001 of 0, which gives false.
+    bool getIbankPrePrice(std::string code, double& value);
+    // The texts of "getDeGradeInfo"; empty on no data or a failure.
+    std::vector<std::string> getBondReduceScalesData();
+
+    // ---- reference record loaders (RecordLoaders.cpp) ----
+
+    // Each holds m_luaMutex for its whole run and takes the store it fills
+    // (m_bondIssuerMutex, m_ibankExtraMutex) and the host centres' locks
+    // under it. No Lua state does nothing silently; a failed call or a text
+    // that cannot be read is logged at ERROR and hands nothing on, so what
+    // was held stays; a successful empty table does replace.
+    void initOTCFundPlanInfo();
+    void initOTCFundPlanInfoBson();
+    void initBondIssuerInfos();
+    void initOffIPOIssuanceInfos();
+    // queryIBankExtraInfos() then queryIBankBondInfoDetails().
+    void initBondInfoDetail();
+    void initBondInfoDetailBson();
+    // The data centre's trading day of "BANK", else today as yyyymmdd.
+    std::string tradingDay();
+
+    // ---- bond valuation write-back (BondValuation.cpp) ----
+
+    // Sends the records as {"bondInfo": [...]} (JSON, UTF-8) to
+    // "updateBondValuationData". True exactly when the script answered true;
+    // false with no state (no line) or on a failure (logged).
+    bool updateBondValuationData(const std::vector<boost::shared_ptr<IData>>& records);
+
     // The Lua state (tests). Null before init.
     lua_State* luaState() const { return m_pLuaState; }
+
+protected:
+    // Rebuilds the interbank extra information ("queryIBankExtraInfos").
+    void queryIBankExtraInfos();
+    // Replaces the bank market's instruments with the script's interbank
+    // bonds ("queryBondInfoDetail") followed by the instruments it held.
+    void queryIBankBondInfoDetails();
 
 private:
     friend struct LuaCategoryTestAccess;
@@ -184,6 +343,35 @@ private:
     // Runs the script file into the state; logs a failure at INFO.
     bool loadScriptFile(lua_State* L);
     void clearValueCachesAndMemo();
+
+    // ---- reference getter helpers (NumberGetters.cpp, TextGetters.cpp) ----
+    // The cached getter procedure on the double cache for one script
+    // function called with (market, code); the number is read as atof reads
+    // it, a text without a number being no value.
+    bool cachedNumberGetter(const script::LogSite& site, const char* scriptName, const std::string& market,
+                            const std::string& code, double& value);
+    // The plain text getter: scriptName(market, code[, type]) in the generic
+    // failure family. `debugRating` logs the text at DEBUG, `toGbk` converts
+    // it from UTF-8 first; an empty or "null" text is no value.
+    bool plainTextGetter(const script::LogSite& site, const char* scriptName, const std::string& market,
+                         const std::string& code, const int* type, bool debugRating, bool toGbk, std::string& out);
+
+    // ---- record loader helpers (RecordLoaders.cpp) ----
+    // The text loading procedure: m_luaMutex held throughout; `name`(args)
+    // gives a JSON text whose array "data" becomes records of T (first-element
+    // rule), handed to own(records). A failed call is logged in `failure`; an
+    // empty text changes nothing; a failure while reading or handing over is
+    // logged in the generic family.
+    template <typename T, typename Own, typename... A>
+    void loadTextRecords(const script::LogSite& site, const script::Failure& failure, const char* name, Own&& own,
+                         const A&... args);
+    // The BSON loading procedure: `name`(args) gives a list of BSON objects,
+    // one record of T each (an object that cannot be read is logged and
+    // skipped); own(records, queryStart, parseStart) hands them over. An empty
+    // list logs "vBson empty" at emptyLevel and changes nothing.
+    template <typename T, typename Own, typename... A>
+    void loadBsonRecords(const script::LogSite& site, const script::Failure& failure, int emptyLevel,
+                         const char* name, Own&& own, const A&... args);
 
     // ---- membership helpers (Membership.cpp) ----
     // The JSON object text of a group map (texts in UTF-8, escaped).

@@ -1,0 +1,119 @@
+// Bond reference data through the catalogue's script: the bond query hand
+// over, the memoised text pairs of one bond, and the bond valuation records.
+#include <boost/thread/locks.hpp>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../../host/utils/Bson.h"
+#include "../../../host/utils/Log.h"
+#include "../../../host/utils/Time.h"
+#include "../ScriptCall.h"
+#include "CppCategory.h"
+
+namespace pqservice {
+
+namespace {
+
+const char* const kOpQueryBondInfo = "pqservice::CppCategory::queryBondInfo";
+const char* const kOpGetBondInfo = "pqservice::CppCategory::getBondInfo";
+const char* const kOpValuations = "pqservice::CppCategory::queryBondValuationDatas";
+
+// The three candidate values of a valuation record, by their BSON keys. The
+// host record carries only the valuation itself, so they are read from the
+// object the record is filled from (any BSON number; 0 when absent or of
+// another type, as the record's own double fields read).
+const char* const kValuationFirstKey = "ValuationFirst";
+const char* const kValuationFallbackKey = "ValuationFallback";
+const char* const kValuationSecondKey = "ValuationSecond";
+
+double numberField(const bson::BSONObj& obj, const char* key) {
+    bson::BSONElement e = obj.getField(key);
+    return e.isNumber() ? e.numberDouble() : 0.0;
+}
+
+// A value counts when it is above 1e-5 and is not the largest finite double
+// (which stands for no value); NaN does not count.
+bool usableValuation(double value) { return value > 1e-5 && value != std::numeric_limits<double>::max(); }
+
+}  // namespace
+
+void CppCategory::queryBondInfo(const std::string& json) {
+    const script::LogSite site = PQ_LOG_SITE(kOpQueryBondInfo);
+    const script::Failure failure = script::genericFailure();
+    boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+    lua_State* L = m_pLuaState;
+    if (L == nullptr) return;
+    const bool flagSet = script::ScriptGuard::run(L, site, failure, [&] {
+        lua_pushboolean(L, 1);
+        lua_setglobal(L, "g_bAutoUpdateBond");
+    });
+    if (!flagSet) return;
+    script::ScriptGuard::runNoResult(L, site, failure, "queryBondInfo", m_mysqlConf.toParam(), json);
+}
+
+std::vector<std::pair<std::string, std::string>> CppCategory::getBondInfo(const std::string& market,
+                                                                           const std::string& code) {
+    typedef std::vector<std::pair<std::string, std::string>> Pairs;
+    const std::string key = market + "_" + code;
+    {
+        boost::shared_lock<boost::shared_mutex> lock(m_bondInfoMutex);
+        auto it = m_mapBondInfos.find(key);
+        if (it != m_mapBondInfos.end()) return it->second;
+    }
+
+    Pairs pairs;
+    bool read = false;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        lua_State* L = m_pLuaState;
+        read = script::ScriptGuard::run(L, PQ_LOG_SITE(kOpGetBondInfo), script::genericFailure(), [&] {
+            const std::string text = script::callResult<std::string>(L, "getBondInfo", market, code);
+            if (text.empty()) {
+                PQ_LOG(utils::LOG_INFO, kOpGetBondInfo, "market = %1%, code = %2%, result is empty", market, code);
+                return;
+            }
+            bson::BSONObj obj = bson::fromjson(text);
+            bson::BSONElement content = obj.getField("content");
+            if (!content.eoo()) bsonArrayToStringPairs(content, pairs);
+        });
+    }
+    // A failed read is not an answer: it is not kept, so the next call asks again.
+    if (!read) return Pairs();
+
+    boost::unique_lock<boost::shared_mutex> lock(m_bondInfoMutex);
+    m_mapBondInfos[key] = pairs;
+    return pairs;
+}
+
+void CppCategory::queryBondValuationDatas(std::vector<boost::shared_ptr<IData>>& out) {
+    const double t0 = utils::clockMSec();
+    std::vector<bson::BSONObj> objects;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        lua_State* L = m_pLuaState;
+        const std::string param = m_mysqlConf.toParam();
+        script::ScriptGuard::run(L, PQ_LOG_SITE(kOpValuations), script::shortFailure(), [&] {
+            objects = script::callResult<std::vector<bson::BSONObj>>(L, "queryBondValuationDatasBson", param);
+        });
+    }
+
+    for (const bson::BSONObj& obj : objects) {
+        try {
+            boost::shared_ptr<CBondValuationInfoDetail> valuation = makeBondValuationInfoDetail();
+            valuation->bsonValueFromObj(obj, true, nullptr);
+            const double first = numberField(obj, kValuationFirstKey);
+            const double second = numberField(obj, kValuationSecondKey);
+            const double fallback = numberField(obj, kValuationFallbackKey);
+            valuation->m_dValuation = usableValuation(first) ? first : usableValuation(second) ? second : fallback;
+            out.push_back(valuation);
+        } catch (...) {
+            PQ_LOG(utils::LOG_ERROR, kOpValuations, "execute function run unknown error when luabind");
+        }
+    }
+    PQ_LOG(utils::LOG_INFO, kOpValuations, "End data size : %1%, time : %2%", out.size(),
+           static_cast<long long>(utils::clockMSec() - t0));
+}
+
+}  // namespace pqservice

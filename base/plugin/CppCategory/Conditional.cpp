@@ -1,0 +1,168 @@
+// Conditional categories: reading them from the service script into the
+// conditional store, and registering them in the catalogue.
+//
+// Locks: m_luaMutex around the script calls; the conditional store under
+// m_conditionalMutex (m_nestMutex taken inside it when a scope becomes a
+// nested child); the registry under m_categoryMutex (inside m_luaMutex in
+// readConditionalCategory, the order that every catalogue operation keeps).
+#include <boost/bind/bind.hpp>
+#include <boost/function.hpp>
+#include <boost/thread/locks.hpp>
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "../../../common/IntText.h"
+#include "../../../host/records/ConditionalRecords.h"
+#include "../../../host/utils/Bson.h"
+#include "../../../host/utils/Log.h"
+#include "../../../host/utils/Text.h"
+#include "../ScriptCall.h"
+#include "CppCategory.h"
+
+namespace pqservice {
+
+namespace {
+
+const char* const kOpReadIds = "pqservice::CppCategory::readConditionalCategoryIds";
+const char* const kOpReadOne = "pqservice::CppCategory::readConditionalCategory";
+
+const int kFirstConditionalId = 50001;
+const int kLastConditionalId = 59998;
+const int kTypeItemList = 2910;
+
+// The trade type of a "queryCategoryType" text, read as atoi reads it; a
+// number the trade type cannot hold (outside -32..31) counts as 0, as a text
+// without digits does.
+EZvCategoryTradeType tradeTypeOf(const std::string& text) {
+    const int value = std::atoi(text.c_str());
+    return value >= -32 && value <= 31 ? static_cast<EZvCategoryTradeType>(value) : ZV_CTT_STOCK;
+}
+
+}  // namespace
+
+bool CppCategory::parseStrictInt(const std::string& text, int& out) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == text.size()) return false;
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+        if (value > 2147483648LL) return false;
+    }
+    if (negative) value = -value;
+    if (value < INT_MIN || value > INT_MAX) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+void CppCategory::readConditionalCategoryIds() {
+    m_mapCategoryCache.clearAll();
+
+    std::string text;
+    bool read = false;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        lua_State* L = m_pLuaState;
+        read = script::ScriptGuard::run(L, PQ_LOG_SITE(kOpReadIds), script::genericFailure(), [&] {
+            text = script::callResult<std::string>(L, "queryConditionalCategoryIds", m_mysqlConf.toParam());
+        });
+    }
+    // A failed read keeps the categories read before.
+    if (!read) return;
+
+    try {
+        std::vector<int> ids;
+        CppCategory::readIdsArray(utils::utf8StringToBson(text), ids);
+        {
+            boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+            m_mapConditionalCategories.clear();
+        }
+        removeNestCategoryTopology(
+            boost::function<bool(int)>(boost::bind(&CppCategory::isConditionCategoryId, this, boost::placeholders::_1)));
+        {
+            boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+            m_mapCategories.erase(m_mapCategories.lower_bound(kFirstConditionalId),
+                                  m_mapCategories.upper_bound(kLastConditionalId));
+        }
+        for (int id : ids) readConditionalCategory(id);
+    } catch (...) {
+        pqStdLogNew(g_PQStdLogger, utils::LOG_ERROR, "CServiceWebConfig reloadUserGroups fail: my_sql : ip=%s, port=%d, db=%s.",
+                    m_mysqlConf.m_strHost.c_str(), m_mysqlConf.m_nPort, m_mysqlConf.m_strDatabase.c_str());
+    }
+    // Answers computed against the store while it was being rebuilt are
+    // dropped as well.
+    m_mapCategoryCache.clearAll();
+}
+
+void CppCategory::readConditionalCategory(int id) {
+    std::string condition;
+    bool read = false;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        lua_State* L = m_pLuaState;
+        read = script::ScriptGuard::run(L, PQ_LOG_SITE(kOpReadOne), script::genericFailure(), [&] {
+            const std::string idText = intToString(id);
+            condition = script::callResult<std::string>(L, "queryConditionalCategory", idText, m_mysqlConf.toParam());
+            std::string name = script::callResult<std::string>(L, "queryCategoryName", idText, m_mysqlConf.toParam());
+            utils::safeUtf82Gbk(name);
+            const std::string type =
+                script::callResult<std::string>(L, "queryCategoryType", idText, m_mysqlConf.toParam());
+            const std::string institutionText =
+                script::callResult<std::string>(L, "queryCategoryInstitution", idText, m_mysqlConf.toParam());
+            // Strict: anything but an optional sign and decimal digits within
+            // the int range skips the id.
+            int institution = 0;
+            if (!parseStrictInt(institutionText, institution))
+                throw std::invalid_argument("institution is not an integer");
+            addCategory(id, name, std::string(), ZV_CST_CONDITIONAL, tradeTypeOf(type), institution);
+        });
+    }
+    if (read) updateConditionalCategory(id, condition);
+}
+
+void CppCategory::updateConditionalCategory(int id, std::string condition) {
+    try {
+        utils::safeUtf82Gbk(condition);
+        utils::safeUFormatToString(condition);
+    } catch (...) {
+        PQ_LOG_PROGRESS(utils::LOG_ERROR, "CppCategory::updateConditionalCategory, convert error: %1%", condition);
+    }
+
+    bool loadItems = false;
+    try {
+        const bson::BSONObj obj = bson::fromjson(condition);
+        boost::shared_ptr<CConditionalCategory> record(new CConditionalCategory());
+        // An empty BSON object is five bytes long.
+        if (obj.objsize() <= 5 || !obj.hasField("description")) return;
+        const bson::BSONElement description = obj.getField("description");
+        if (description.type() != bson::Object && description.type() != bson::Array)
+            throw std::invalid_argument("description is not an object");
+        {
+            boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+            record->bsonValueFromObj(description.embeddedObject(), true, nullptr);
+            m_mapConditionalCategories[id] = record;
+            const int scope = record->m_nScopeCategoryId;
+            if (isNestCategoryId(scope)) setNestCategoryChildren(id, std::vector<int>(1, scope));
+        }
+        loadItems = record->m_nConditionType == kTypeItemList;
+    } catch (...) {
+        PQ_LOG_PROGRESS(utils::LOG_ERROR, "failed to update user conditional category to risk control, parse error: %1%",
+                        condition);
+        return;
+    }
+    if (loadItems) queryCategoryItems(id);
+}
+
+std::vector<int> CppCategory::getAllConditionalCategoryIds() {
+    std::vector<int> ids;
+    boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+    ids.reserve(m_mapConditionalCategories.size());
+    for (const auto& entry : m_mapConditionalCategories) ids.push_back(entry.first);
+    return ids;
+}
+
+}  // namespace pqservice

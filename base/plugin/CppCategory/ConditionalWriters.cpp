@@ -1,0 +1,239 @@
+// Writers of the conditional-category tables: the members of every
+// conditional category, sent to the service script one category at a time,
+// and the conditional-category index table.
+//
+// Member rows are elements of the system code-group list's form (seven
+// quoted texts, common/SysCodeGroup.h), with the group codes of this table;
+// the texts are JSON-escaped.
+//
+// Locks: no lock is held while instruments are tested or rows are built;
+// m_luaMutex is held for each script call alone and never together with
+// m_conditionalMutex (a script may call back into the membership test,
+// which takes m_conditionalMutex inside the Lua lock).
+#include <boost/thread/locks.hpp>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../../common/IntText.h"
+#include "../../../common/SysCodeGroup.h"
+#include "../../../host/records/ConditionalRecords.h"
+#include "../../../host/utils/Log.h"
+#include "../../../host/utils/Markets.h"
+#include "../../../host/utils/Text.h"
+#include "../../../host/vkbase/TraderCenter.h"
+#include "../../../host/vkbase/VkBase.h"
+#include "../ScriptCall.h"
+#include "CppCategory.h"
+
+namespace pqservice {
+
+namespace {
+
+const char* const kOpWriteTable = "pqservice::CppCategory::writeConditionalCategoryTable";
+const char* const kOpOtc = "pqservice::CppCategory::otcConditionalCategory";
+const char* const kOpWriteIndex = "pqservice::CppCategory::writeCategoryConditionIndexTable";
+
+const char* const kOtcGroup = "20";
+const char* const kOtcMarketName = "场外市场";
+// Flag of utils::formatDoubleNumber for the logged prices and volumes.
+const int kLoggedDecimals = 2;
+// The instrument type of connect-market instruments that both connect
+// markets trade.
+const int kBothConnectMarkets = 5;
+
+// Appends ["group", "f2", ..., "f7"] (texts JSON-escaped).
+void appendRowElement(std::string& out, const char* group, const std::string& code, const std::string& market,
+                      const std::string& name, const std::string& date, const std::string& number,
+                      const std::string& marketName) {
+    const std::string* fields[] = {&code, &market, &name, &date, &number, &marketName};
+    out += "[\"";
+    out += group;
+    out += '"';
+    for (const std::string* f : fields) {
+        out += ", \"";
+        out += utils::jsonEscape(*f);
+        out += '"';
+    }
+    out += ']';
+}
+
+void appendToRows(std::string& rows, const std::string& element) {
+    if (element.empty()) return;
+    if (!rows.empty()) rows += ", ";
+    rows += element;
+}
+
+// The OTC instrument kind of a scope category, or false when the scope
+// selects none.
+bool otcKindOfScope(int scope, int& kind) {
+    switch (scope) {
+        case 5501: kind = 1; return true;
+        case 5502: kind = 0; return true;
+        case 5503: kind = -1; return true;
+        case 5504: kind = 2; return true;
+        case 5507: kind = 6; return true;
+        default: return false;
+    }
+}
+
+const char* boolText(int value) { return value != 0 ? "true" : "false"; }
+
+}  // namespace
+
+std::string CppCategory::conditionalRowElement(const CInstrumentDetailPtr& instrument, const std::string& passMarket,
+                                               const std::string& passMarketName) {
+    const std::string& own = instrument->ExchangeID;
+    const std::string& code = instrument->InstrumentID;
+    const bool futureOptionCode = isFutureOptionCode(instrument);
+
+    const char* group = nullptr;
+    const std::string* market = &own;
+    if (utils::isNew3BoardMarket(own)) {
+        group = "4";
+    } else if (utils::isStockOptionMarket(own)) {
+        group = "3";
+    } else if (utils::isFutureMarket(own) && !futureOptionCode) {
+        group = "1";
+    } else if (utils::isStockMarket(own)) {
+        group = "0";
+    } else if (utils::isHGTMarket(passMarket) && !isGgtVirtualCode(code)) {
+        group = "7";
+        market = &passMarket;
+    } else if (utils::isSGTMarket(passMarket) && !isGgtVirtualCode(code)) {
+        group = "10";
+        market = &passMarket;
+    } else if (utils::isForeignMarket(own)) {
+        group = "9";
+    } else if (utils::isForeignIBMarket(own)) {
+        group = "12";
+    } else if (utils::isGoldMarket(own)) {
+        group = "8";
+    } else if (utils::isFutureOptionMarket(own) && futureOptionCode) {
+        group = "13";
+    } else if (utils::isBankMarket(own)) {
+        group = "16";
+    }
+    std::string element;
+    if (group)
+        appendRowElement(element, group, code, *market, instrument->InstrumentName, instrument->ExpireDate,
+                         std::to_string(instrument->MainContract), passMarketName);
+    return element;
+}
+
+void CppCategory::writeConditionalCategoryTable() {
+    PQ_LOG_PROGRESS(utils::LOG_INFO, "start writeConditionalCategoryTable ");
+
+    boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
+    InstrumentMap instruments;
+    dataCenter->getAllInstruments(instruments);
+    // Market names of this run: one data-centre lookup per market.
+    std::map<std::string, std::string> marketNames;
+    auto marketNameOf = [&](const std::string& market) -> const std::string& {
+        auto it = marketNames.find(market);
+        if (it != marketNames.end()) return it->second;
+        CMarketInfoPtr info = dataCenter->getMarketInfo(market);
+        return marketNames.emplace(market, info ? info->m_strName : std::string()).first->second;
+    };
+
+    const std::vector<int> ids = getAllConditionalCategoryIds();
+    std::vector<std::string> passes;
+    for (int id : ids) {
+        bool exists = false;
+        int scope = 0;
+        {
+            boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+            auto it = m_mapConditionalCategories.find(id);
+            if (it != m_mapConditionalCategories.end() && it->second) {
+                exists = true;
+                scope = it->second->m_nScopeCategoryId;
+            }
+        }
+        const std::string idText = intToString(id);
+
+        if (exists && scope >= 10001 && scope <= 40000) {
+            // The script computes and stores the members of a category
+            // scoped to a scripted category itself.
+            boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+            script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kOpWriteTable), script::genericFailure(),
+                                             "updateConditionalCategoryTableFromLuaCategory", m_mysqlConf.toParam(),
+                                             intToString(scope), idText);
+            continue;
+        }
+
+        std::string rows;
+        for (const auto& entry : instruments) {
+            const CInstrumentDetailPtr& inst = entry.second;
+            if (!inst) continue;
+            passes.assign(1, inst->ExchangeID);
+            if (inst->InstrumentType == kBothConnectMarkets) {
+                if (compareLengthFirst(inst->ExchangeID, "HGT") == 0)
+                    passes.push_back("SGT");
+                else if (compareLengthFirst(inst->ExchangeID, "SGT") == 0)
+                    passes.push_back("HGT");
+            }
+            for (const std::string& pass : passes) {
+                if (!isStockInConditionalCategory(pass, inst->InstrumentID, inst->InstrumentName, id)) continue;
+                appendToRows(rows, conditionalRowElement(inst, pass, marketNameOf(pass)));
+                if (!utils::logAccepts(utils::LOG_INFO)) continue;
+                PQ_LOG(utils::LOG_INFO, kOpWriteTable,
+                       "[ ExchangeID=%1%, ProductID=%2%, InstrumentID=%3%, InstrumentName=%4%, VolumeMultiple=%5%, "
+                       "PriceTick=%6%, PreClose=%7%, UpStopPrice=%8%, DownStopPrice=%9%, IsRecent=%10%, "
+                       "FloatVolumn=%11%, TotalVolumn=%12%, ExpireDate=%13%, DayCountFromIPO=%14%, OpenDate=%15%, "
+                       "SuspendedType=%16%, MainContract=%17% , PositionMainContract=%18% in conditional category "
+                       "%19%]",
+                       inst->ExchangeID, inst->ProductID, inst->InstrumentID, inst->InstrumentName,
+                       inst->VolumeMultiple, utils::formatDoubleNumber(inst->PriceTick, kLoggedDecimals),
+                       utils::formatDoubleNumber(inst->PreClose, kLoggedDecimals),
+                       utils::formatDoubleNumber(inst->UpStopPrice, kLoggedDecimals),
+                       utils::formatDoubleNumber(inst->DownStopPrice, kLoggedDecimals), boolText(inst->IsRecent),
+                       utils::formatDoubleNumber(inst->FloatVolumn, kLoggedDecimals),
+                       utils::formatDoubleNumber(inst->TotalVolumn, kLoggedDecimals), inst->ExpireDate,
+                       inst->DayCountFromIPO, inst->OpenDate, inst->SuspendedType, inst->MainContract,
+                       inst->PositionMainContract, id);
+            }
+        }
+        otcConditionalCategory(rows, id);
+        rows = "[" + rows + "]";
+
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kOpWriteTable), script::genericFailure(),
+                                         "updateConditionalCategoryTable", idText, rows, m_mysqlConf.toParam());
+    }
+
+    PQ_LOG_PROGRESS(utils::LOG_INFO, "end writeConditionalCategoryTable ");
+}
+
+void CppCategory::otcConditionalCategory(std::string& rows, int id) {
+    std::vector<COTCFundPlanInfoPtr> plans;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+        auto it = m_mapConditionalCategories.find(id);
+        int kind = 0;
+        if (it != m_mapConditionalCategories.end() && it->second && otcKindOfScope(it->second->m_nScopeCategoryId, kind))
+            TraderCenter::instance()->getInstCenter()->getOtcInstruments(kind, plans);
+    }
+    std::string element;
+    for (const COTCFundPlanInfoPtr& plan : plans) {
+        if (!plan) continue;
+        if (!isStockInConditionalCategory(plan->ExchangeID, plan->InstrumentID, plan->InstrumentName, id)) continue;
+        if (utils::isOtcMarket(plan->ExchangeID)) {
+            element.clear();
+            appendRowElement(element, kOtcGroup, plan->InstrumentID, plan->ExchangeID, plan->InstrumentName,
+                             plan->ExpireDate, std::to_string(plan->MainContract), kOtcMarketName);
+            appendToRows(rows, element);
+        }
+        PQ_LOG(utils::LOG_INFO, kOpOtc,
+               "otcConditionalCategory [ ExchangeID=%1%, InstrumentID=%2%, InstrumentName=%3%, in conditional category "
+               "%4%]",
+               plan->ExchangeID, plan->InstrumentID, plan->InstrumentName, id);
+    }
+}
+
+void CppCategory::writeCategoryConditionIndexTable() {
+    boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+    script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kOpWriteIndex), script::genericFailure(),
+                                     "updateConditionalCategoryIndexTable", m_mysqlConf.toParam());
+}
+
+}  // namespace pqservice

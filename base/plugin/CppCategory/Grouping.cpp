@@ -1,0 +1,144 @@
+// Grouping categories (ids 40001 to 50000): a definition that lists member
+// categories, read through the catalogue's script, kept in the grouping
+// store and registered in the catalogue; and the writer of their member
+// tables.
+//
+// m_luaMutex is held only around the script calls; the store and the
+// registry are changed outside it, and no two locks are held at once.
+#include <boost/lexical_cast.hpp>
+#include <boost/thread/locks.hpp>
+#include <stdexcept>
+
+#include "../../../common/IntText.h"
+#include "../../../host/records/GroupRecords.h"
+#include "../../../host/utils/Log.h"
+#include "../../../host/vkbase/TraderCenter.h"
+#include "../ScriptCall.h"
+#include "CppCategory.h"
+#include "GroupRows.h"
+
+namespace pqservice {
+
+namespace {
+const char* const kReadIdsOp = "pqservice::CppCategory::readGroupingCategoryIds";
+const char* const kReadOneOp = "pqservice::CppCategory::readGroupingCategory";
+const char* const kUpdateOp = "pqservice::CppCategory::updateGroupingCategory";
+const char* const kWriteOp = "pqservice::CppCategory::writeGroupingCategoryTable";
+}  // namespace
+
+void CppCategory::readGroupingCategoryIds() {
+    PQ_LOG(utils::LOG_INFO, kReadIdsOp, "[CppCategory::reloadGroupingCategorys] %1% init.", kReadIdsOp);
+    m_mapCategoryCache.clearAll();
+
+    std::string text;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        lua_State* L = m_pLuaState;
+        const std::string param = m_mysqlConf.toParam();
+        bool ok = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadIdsOp), script::genericFailure(), [&] {
+            text = script::callResult<std::string>(L, "queryGroupingCategoryIds", param);
+        });
+        // A failed query (logged) keeps the grouping store as it is.
+        if (!ok) return;
+    }
+
+    try {
+        std::vector<int> ids;
+        readIdsArray(utils::utf8StringToBson(text), ids);
+        {
+            boost::lock_guard<boost::recursive_mutex> lock(m_groupingMutex);
+            m_mapGroupingCategories.clear();
+        }
+        for (int id : ids) readGroupingCategory(id);
+    } catch (...) {
+        PQ_LOG(utils::LOG_ERROR, kReadIdsOp,
+               "[CppCategory::reloadSysGroups] %1% fail: my_sql : ip = %2%, port = %3%, db = %4%", kReadIdsOp,
+               m_mysqlConf.m_strHost, m_mysqlConf.m_nPort, m_mysqlConf.m_strDatabase);
+    }
+}
+
+void CppCategory::readGroupingCategory(int id) {
+    const std::string idText = intToString(id);
+    std::string json;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        lua_State* L = m_pLuaState;
+        const std::string param = m_mysqlConf.toParam();
+        bool ok = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOneOp), script::genericFailure(), [&] {
+            json = script::callResult<std::string>(L, "queryGroupingCategory", idText, param);
+        });
+        if (!ok) return;
+    }
+
+    updateGroupingCategory(id, json);
+
+    std::string name;
+    int institution = -1;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        lua_State* L = m_pLuaState;
+        bool ok = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOneOp), script::genericFailure(), [&] {
+            name = script::callResult<std::string>(L, "queryCategoryName", idText, m_mysqlConf.toParam());
+            std::string institutionText =
+                script::callResult<std::string>(L, "queryCategoryInstitution", idText, m_mysqlConf.toParam());
+            institution = boost::lexical_cast<int>(institutionText);
+        });
+        if (!ok) return;
+    }
+    addCategory(id, name, std::string(), ZV_CST_GROUPING, ZV_CTT_ALL, institution);
+}
+
+void CppCategory::updateGroupingCategory(int id, std::string json) {
+    try {
+        bson::BSONObj obj = utils::utf8StringToBson(json);
+        boost::shared_ptr<CSysCategoryGroup> group(new CSysCategoryGroup());
+        if (obj.objsize() <= 5 || !obj.hasField("description")) return;
+        // The record is filled before the store is touched, so a definition
+        // that cannot be read leaves the entry as it was.
+        bson::BSONElement description = obj.getField("description");
+        if (description.type() != bson::Object) throw std::invalid_argument("description is not an object");
+        group->bsonValueFromObj(description.embeddedObject(), true, nullptr);
+        boost::lock_guard<boost::recursive_mutex> lock(m_groupingMutex);
+        m_mapGroupingCategories[id] = group;
+    } catch (...) {
+        PQ_LOG(utils::LOG_ERROR, kUpdateOp, "failed to update user grouping category to risk control, parse error: %1%",
+               json);
+    }
+}
+
+std::vector<int> CppCategory::getAllGroupingCategoryIds() const {
+    std::vector<int> ids;
+    boost::lock_guard<boost::recursive_mutex> lock(m_groupingMutex);
+    ids.reserve(m_mapGroupingCategories.size());
+    for (const auto& entry : m_mapGroupingCategories) ids.push_back(entry.first);
+    return ids;
+}
+
+void CppCategory::writeGroupingCategoryTable() {
+    PQ_LOG_PROGRESS(utils::LOG_INFO, "start writeGroupingCategoryTable ");
+    boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
+    InstrumentMap instruments;
+    dataCenter->getAllInstruments(instruments);
+
+    for (int id : getAllGroupingCategoryIds()) {
+        std::string rows;
+        for (const auto& entry : instruments) {
+            const CInstrumentDetailPtr& instrument = entry.second;
+            if (!instrument) continue;
+            if (!isStockInCategory_group(instrument->ExchangeID, instrument->InstrumentID, instrument->InstrumentName,
+                                         id)) {
+                continue;
+            }
+            const char* type = grouprows::groupingRowType(*instrument);
+            if (type != nullptr) grouprows::appendRow(rows, grouprows::instrumentRow(type, *instrument, *dataCenter));
+        }
+        const std::string list = "[" + rows + "]";
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
+                                         "updateGroupingCategoryTable", intToString(id), list,
+                                         m_mysqlConf.toParam());
+    }
+    PQ_LOG_PROGRESS(utils::LOG_INFO, "end writeGroupingCategoryTable ");
+}
+
+}  // namespace pqservice

@@ -1,0 +1,128 @@
+// Industry categories that the host supplies: their members for the industry
+// membership test, the write-back of industries and members to the service
+// script, and the copy of both maps kept for the host.
+//
+// Locks: m_industryCategoryMutex (exclusive) for the member sets,
+// m_industryMutex for the kept maps, m_luaMutex for the script call alone;
+// no operation here holds two of them.
+#include <boost/thread/locks.hpp>
+#include <map>
+#include <set>
+#include <string>
+
+#include "../../../common/IntText.h"
+#include "../../../host/utils/Log.h"
+#include "../../../host/utils/Text.h"
+#include "../ScriptCall.h"
+#include "CppCategory.h"
+
+namespace pqservice {
+
+namespace {
+
+const char* const kOpWriteIndustry = "pqservice::CppCategory::writeIndustryCategory";
+
+// A field text between double quotes: converted from GBK to UTF-8 first, then
+// JSON-escaped (escaping GBK bytes could split a character whose second byte
+// is a backslash).
+void appendQuoted(std::string& out, const std::string& gbkText) {
+    std::string utf8 = gbkText;
+    utils::safeGbk2Utf8(utf8);
+    out += '"';
+    out += utils::jsonEscape(utf8);
+    out += '"';
+}
+
+}  // namespace
+
+std::string CppCategory::industryListText(const std::map<std::string, std::string>& industries) {
+    std::string text = "[";
+    bool first = true;
+    for (const auto& industry : industries) {
+        if (!first) text += ", ";
+        first = false;
+        text += "[\"0\", ";
+        appendQuoted(text, industry.first);
+        text += ",  ";
+        appendQuoted(text, industry.second);
+        text += ",  \"1\"]";
+    }
+    text += "]";
+    return text;
+}
+
+std::string CppCategory::industryMembersText(
+    const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members) {
+    std::string text = "[";
+    bool first = true;
+    for (const auto& category : members) {
+        const std::string idText = intToString(category.first);
+        for (const auto& entry : category.second) {
+            const boost::shared_ptr<CStockDetail>& detail = entry.second;
+            if (!detail) continue;
+            if (!first) text += ", ";
+            first = false;
+            text += "[";
+            appendQuoted(text, detail->m_strMarket);
+            text += ", ";
+            appendQuoted(text, detail->m_strCode);
+            text += ",\"";
+            text += idText;
+            text += "\"]";
+        }
+    }
+    text += "]";
+    return text;
+}
+
+void CppCategory::updateIndustryCategory(
+    const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members) {
+    boost::unique_lock<boost::shared_mutex> lock(m_industryCategoryMutex);
+    for (const auto& category : members) {
+        for (const auto& entry : category.second) {
+            const boost::shared_ptr<CStockDetail>& detail = entry.second;
+            if (!detail) continue;
+            m_mapIndustryCategoryItems[category.first][detail->m_strMarket].insert(detail->m_strCode);
+        }
+    }
+}
+
+void CppCategory::writeIndustryCategory(
+    const std::map<std::string, std::string>& industries,
+    const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members) {
+    const script::LogSite site = PQ_LOG_SITE(kOpWriteIndustry);
+    const script::Failure failure = script::genericFailure();
+    try {
+        // Both texts are made before the Lua lock is taken.
+        const std::string industryText = industryListText(industries);
+        const std::string memberText = industryMembersText(members);
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        lua_State* L = m_pLuaState;
+        const std::string param = m_mysqlConf.toParam();
+        script::ScriptGuard::run(L, site, failure, [&] {
+            bool stored = script::callResult<bool>(L, "updateIndustryCategory", industryText, memberText, param);
+            (void)stored;
+        });
+    } catch (...) {
+        script::logOther(site, failure);
+    }
+}
+
+void CppCategory::setIndustryAndStockDetails(
+    const std::map<std::string, std::string>& industries,
+    const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members) {
+    boost::lock_guard<boost::recursive_mutex> lock(m_industryMutex);
+    if (industries.empty() || members.empty()) return;
+    m_mapIndustryNames = industries;
+    m_mapIndustryStockDetails = members;
+}
+
+void CppCategory::getIndustryAndStockDetails(
+    std::map<std::string, std::string>& industries,
+    std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members) {
+    boost::lock_guard<boost::recursive_mutex> lock(m_industryMutex);
+    industries = m_mapIndustryNames;
+    members = m_mapIndustryStockDetails;
+}
+
+}  // namespace pqservice

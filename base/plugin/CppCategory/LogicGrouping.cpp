@@ -1,0 +1,331 @@
+// Logic-grouping categories (ids 70001 to 80000 and 131000 to 131999, and
+// any id handed to these operations): a logic expression over other
+// categories, read through the catalogue's script and turned into a token
+// list (evaluated by the membership test), nested children (the topology and
+// its cycle test) and item category ids (the member table); and the writer of
+// their member tables.
+//
+// Lock order: m_luaMutex before m_categoryMutex and m_logicGroupingMutex;
+// m_logicGroupingMutex before m_nestMutex and m_logicItemsMutex.
+#include <boost/bind/bind.hpp>
+#include <boost/thread/locks.hpp>
+#include <cstdlib>
+#include <set>
+
+#include "../../../common/IntText.h"
+#include "../../../host/records/GroupRecords.h"
+#include "../../../host/utils/ExpressionHandler.h"
+#include "../../../host/utils/Hash.h"
+#include "../../../host/utils/Log.h"
+#include "../../../host/utils/Markets.h"
+#include "../../../host/utils/Text.h"
+#include "../../../host/vkbase/TraderCenter.h"
+#include "../ScriptCall.h"
+#include "CppCategory.h"
+#include "GroupRows.h"
+
+namespace pqservice {
+
+namespace {
+
+const char* const kReadOp = "pqservice::CppCategory::readLogicGroupingCategoryIds";
+const char* const kUpdateOp = "pqservice::CppCategory::updateLogicGroupingCategory";
+const char* const kItemsOp = "pqservice::CppCategory::getCategoryItemsByLogicCategoryId";
+const char* const kWriteOp = "pqservice::CppCategory::writeLogicGroupingCategoryTable";
+
+const int kTradeTypeWithAttributes = 22;
+
+// The market filter of a category's trade type: 0 the domestic securities
+// markets (Beijing only when includeBeijing), 1 futures, 16 bank; every other
+// trade type keeps every market.
+bool passesTradeType(int tradeType, const std::string& market, bool includeBeijing) {
+    switch (tradeType) {
+        case 0:
+            return utils::isShenzhenMarket(market) || utils::isShanghaiMarket(market) ||
+                   utils::isNew3BoardMarket(market) || (includeBeijing && utils::isBJMarket(market)) ||
+                   utils::isSGTMarket(market) || utils::isHGTMarket(market) || utils::isBankMarket(market);
+        case 1:
+            return utils::isFutureMarket(market) || utils::isAbroadFutureMarket(market);
+        case 16:
+            return utils::isBankMarket(market);
+        default:
+            return true;
+    }
+}
+
+// "[a, b, c]" of the ids ("[]" for none).
+std::string idListText(const std::vector<int>& ids) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += intToString(ids[i]);
+    }
+    text += "]";
+    return text;
+}
+
+// The items of the "categorys" array (the rule of readCategorysArray).
+void readItems(const bson::BSONObj& obj, std::vector<CLogicCategoryItemInfoPtr>& out) {
+    bson::BSONElement field = obj.getField("categorys");
+    if (field.type() == bson::Array) bsonArrayToRecords(field, out);
+}
+
+}  // namespace
+
+void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
+    PQ_LOG(utils::LOG_INFO, kReadOp, "[CppCategory::reloadLogicGroupingCategorys] %1% init.", kReadOp);
+    clearCategoryCache(id);
+
+    if (op == 0) {
+        removeCategory(id);
+        removeNestCategoryTopology(id);
+        boost::lock_guard<boost::recursive_mutex> lock(m_logicGroupingMutex);
+        m_mapLogicGroupingTokens.erase(id);
+        return;
+    }
+
+    std::vector<int> ids;
+    if (id < 0) {
+        std::string text;
+        {
+            boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+            lua_State* L = m_pLuaState;
+            const std::string param = m_mysqlConf.toParam();
+            bool ok = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOp), script::genericFailure(), [&] {
+                text = script::callResult<std::string>(L, "queryLogicGroupingCategoryIds", param);
+            });
+            // A failed query (logged) keeps every token list and node.
+            if (!ok) return;
+        }
+        try {
+            readIdsArray(utils::utf8StringToBson(text), ids);
+            {
+                boost::lock_guard<boost::recursive_mutex> lock(m_logicGroupingMutex);
+                m_mapLogicGroupingTokens.clear();
+            }
+            PQ_LOG(utils::LOG_INFO, kReadOp, "[%1%] the result of queryLogicGroupingCategoryIds :\n%2%", kReadOp, text);
+            removeNestCategoryTopology(
+                boost::function<bool(int)>(boost::bind(&CppCategory::isLogicGroupCategoryId, this, boost::placeholders::_1)));
+        } catch (...) {
+            PQ_LOG(utils::LOG_ERROR, kReadOp,
+                   "[CppCategory::reloadLogicGroupingCategoryIds] %1% fail: my_sql : ip = %2%, port = %3%, db = %4%",
+                   kReadOp, m_mysqlConf.m_strHost, m_mysqlConf.m_nPort, m_mysqlConf.m_strDatabase);
+        }
+    } else {
+        ids.push_back(id);
+    }
+
+    for (int one : ids) {
+        const std::string idText = intToString(one);
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        lua_State* L = m_pLuaState;
+        script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOp), script::genericFailure(), [&] {
+            std::string name = script::callResult<std::string>(L, "queryCategoryName", idText, m_mysqlConf.toParam());
+            utils::safeUtf82Gbk(name);
+            std::string typeText = script::callResult<std::string>(L, "queryCategoryType", idText, m_mysqlConf.toParam());
+            const int type = std::atoi(typeText.c_str());
+            std::string institutionText =
+                script::callResult<std::string>(L, "queryCategoryInstitution", idText, m_mysqlConf.toParam());
+            const int institution = std::atoi(institutionText.c_str());
+            addCategory(one, name, std::string(), ZV_CST_GROUPING, static_cast<EZvCategoryTradeType>(type), institution);
+            PQ_LOG(utils::LOG_INFO, kReadOp,
+                   "[%1%] the LgicGLoroupCategory after parsing: id:%2% strCategoryName:%3% strCategoryType:%4%",
+                   kReadOp, one, name, typeText);
+            std::string json = script::callResult<std::string>(L, "queryGroupingCategory", idText, m_mysqlConf.toParam());
+            updateLogicGroupingCategory(one, json);
+        });
+    }
+
+    // Answers computed while the definitions were being replaced may rest on
+    // the old ones: they go too.
+    clearCategoryCache(id);
+}
+
+void CppCategory::updateLogicGroupingCategory(int id, std::string json) {
+    try {
+        bson::BSONObj obj = utils::utf8StringToBson(json);
+        if (obj.objsize() <= 5 || !obj.hasField("m_logicCategory")) return;
+        CSysCategoryLogicGroup definition;
+        definition.bsonValueFromObj(obj, true, nullptr);
+
+        std::vector<bson::BSONElement> terms;
+        bson::BSONElement termsField = obj.getField("m_logicCategory");
+        if (termsField.type() == bson::Array) terms = termsField.Array();
+
+        std::vector<int> nested;
+        const std::string text = utils::ExpressionHandler::bson2LogicExpression(
+            terms, nested, boost::bind(&CppCategory::isNestCategoryId, this, boost::placeholders::_1));
+        utils::ExpressionHandler::Tokens tokens = utils::ExpressionHandler::preHandle(text);
+
+        boost::lock_guard<boost::recursive_mutex> lock(m_logicGroupingMutex);
+        m_mapLogicGroupingTokens[id] = tokens;
+        setNestCategoryChildren(id, nested);
+
+        std::vector<int> itemIds;
+        utils::ExpressionHandler::bson2LogicExpression(
+            terms, itemIds, boost::bind(&CppCategory::isThirdPartyCategoryCandidate, this, boost::placeholders::_1));
+        setLogicItemCategoryIds(id, itemIds);
+
+        const std::vector<int> subIds = getSubGroupingCategoryId(id, terms);
+        if (!testUpdateNestCategoryTopologyCircular(id, id, subIds)) {
+            m_mapLogicGroupingTokens.erase(id);
+            PQ_LOG(utils::LOG_ERROR, kUpdateOp,
+                   "testNestCategoryCircular : exist groupingCategory circular, remove invalid categoryId %1%", id);
+        }
+    } catch (...) {
+        PQ_LOG(utils::LOG_ERROR, kUpdateOp,
+               "failed to update user logic grouping category to risk control, parse error: %1%", json);
+    }
+}
+
+std::vector<int> CppCategory::getSubGroupingCategoryId(int id, std::vector<bson::BSONElement>& terms) {
+    std::vector<int> result;
+    for (const bson::BSONElement& term : terms) {
+        bson::BSONObj obj = term.Obj();
+        bson::BSONElement idsField = obj.getField("m_nCatalogID");
+        bson::BSONElement opsField = obj.getField("m_logicalOperation");
+        std::vector<bson::BSONElement> ids = idsField.type() == bson::Array ? idsField.Array() : std::vector<bson::BSONElement>();
+        std::vector<bson::BSONElement> ops = opsField.type() == bson::Array ? opsField.Array() : std::vector<bson::BSONElement>();
+        const std::size_t n = ids.size() < ops.size() ? ids.size() : ops.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (ids[i].type() == bson::NumberInt || ids[i].type() == bson::NumberLong) result.push_back(bsonElementToInt(ids[i]));
+        }
+    }
+    return result;
+}
+
+void CppCategory::setLogicItemCategoryIds(int id, const std::vector<int>& ids) {
+    boost::lock_guard<boost::recursive_mutex> lock(m_logicItemsMutex);
+    std::vector<int>& entry = m_mapLogicItemCategoryIds[id];
+    entry.assign(ids.begin(), ids.end());
+}
+
+std::vector<int> CppCategory::getAllLogicGroupingCategoryIds() const {
+    std::vector<int> ids;
+    boost::lock_guard<boost::recursive_mutex> lock(m_logicGroupingMutex);
+    ids.reserve(m_mapLogicGroupingTokens.size());
+    for (const auto& entry : m_mapLogicGroupingTokens) ids.push_back(entry.first);
+    return ids;
+}
+
+bool CppCategory::getCategoryItemsByLogicCategoryId(int id, std::vector<CLogicCategoryItemInfoPtr>& out) {
+    std::vector<int> ids;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_logicItemsMutex);
+        auto it = m_mapLogicItemCategoryIds.find(id);
+        if (it != m_mapLogicItemCategoryIds.end()) ids = it->second;
+    }
+    const std::string listText = idListText(ids);
+
+    std::string result;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        lua_State* L = m_pLuaState;
+        const std::string param = m_mysqlConf.toParam();
+        bool ok = script::ScriptGuard::run(L, PQ_LOG_SITE(kItemsOp), script::genericFailure(), [&] {
+            result = script::callResult<std::string>(L, "queryStockCategoryItemsByCategoryList", listText, param);
+        });
+        if (!ok) return false;
+    }
+    if (result.empty()) return true;
+    try {
+        std::vector<CLogicCategoryItemInfoPtr> items;
+        readItems(utils::utf8StringToBsonEx(result), items);
+        out.insert(out.end(), items.begin(), items.end());
+        return true;
+    } catch (...) {
+        PQ_LOG(utils::LOG_ERROR, kItemsOp, "bson parse unknown error.");
+        return false;
+    }
+}
+
+bool CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments, std::string& list) {
+    std::vector<CLogicCategoryItemInfoPtr> items;
+    if (!getCategoryItemsByLogicCategoryId(id, items)) return false;
+    boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
+
+    std::string rows;
+    std::set<std::string> seen;
+    // The category's record, taken once per pass (it decides the filter and
+    // the row kind of the items).
+    boost::shared_ptr<CCategoryInfo> category = getCategory(id);
+    for (const CLogicCategoryItemInfoPtr& item : items) {
+        if (!item) continue;
+        if (category && !passesTradeType(category->m_eTradeType, item->m_strMarket, true)) continue;
+        const std::string key = utils::zvStockKey(item->m_strMarket, item->m_strCode);
+        const bool isNew = seen.insert(key).second;
+        if (!isNew) continue;
+        if (category && category->m_eTradeType == kTradeTypeWithAttributes) {
+            if (isStockInCppCategory(item->m_strMarket, item->m_strCode, item->m_strName, id)) {
+                grouprows::appendRow(rows, grouprows::rowText({intToString(category->m_eSysType), item->m_strCode,
+                                                               item->m_strMarket, item->m_strName, item->m_strAttr1,
+                                                               item->m_strAttr2, item->m_strAttr3,
+                                                               intToString(item->m_nAttr)}));
+            }
+        } else if (instruments.find(key) == instruments.end() &&
+                   isStockInCppCategory(item->m_strMarket, item->m_strCode, item->m_strName, id)) {
+            // An item that the host knows as an instrument is left to the
+            // instrument pass.
+            grouprows::appendRow(rows, grouprows::rowText({"-1", item->m_strCode, item->m_strMarket, item->m_strName,
+                                                           std::string(), std::string(),
+                                                           grouprows::marketName(*dataCenter, item->m_strMarket)}));
+        }
+    }
+
+    if (!(id >= 120001 && id <= 131999)) {
+        category = getCategory(id);
+        for (const auto& entry : instruments) {
+            const CInstrumentDetailPtr& instrument = entry.second;
+            if (!instrument) continue;
+            if (category && !passesTradeType(category->m_eTradeType, instrument->ExchangeID, false)) continue;
+            if (!isStockInCategory_logicGroup(instrument->ExchangeID, instrument->InstrumentID,
+                                              instrument->InstrumentName, id)) {
+                continue;
+            }
+            const char* type = grouprows::logicGroupingRowType(instrument);
+            if (type != nullptr) grouprows::appendRow(rows, grouprows::instrumentRow(type, *instrument, *dataCenter));
+        }
+    }
+    list = "[" + rows + "]";
+    return true;
+}
+
+void CppCategory::writeLogicGroupingCategoryTable(int id, int op) {
+    PQ_LOG_PROGRESS(utils::LOG_INFO, "start writeLogicGroupingCategoryTable ");
+    if (op == 0) {
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        if (script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
+                                             "deleteGroupingCategoryTable", intToString(id), m_mysqlConf.toParam())) {
+            PQ_LOG_PROGRESS(utils::LOG_INFO, "done deleteGroupingCategoryTable");
+        }
+        return;
+    }
+
+    InstrumentMap instruments;
+    TraderCenter::instance()->getDataCenter()->getAllInstruments(instruments);
+    std::vector<int> ids;
+    if (id < 0)
+        ids = getAllLogicGroupingCategoryIds();
+    else
+        ids.push_back(id);
+
+    for (int c : ids) {
+        std::string list;
+        if (!logicGroupingRows(c, instruments, list)) {
+            PQ_LOG(utils::LOG_WARN, kWriteOp,
+                   "the items of logic grouping category %1% could not be read; its table is left as it was", c);
+            continue;
+        }
+        const std::string idText = intToString(c);
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        if (script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
+                                             "deleteGroupingCategoryTable", idText, m_mysqlConf.toParam())) {
+            PQ_LOG_PROGRESS(utils::LOG_INFO, "done deleteGroupingCategoryTable.categoryId %1%", c);
+        }
+        script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
+                                         "updateGroupingCategoryTable", idText, list, m_mysqlConf.toParam());
+    }
+    PQ_LOG_PROGRESS(utils::LOG_INFO, "end writeLogicGroupingCategoryTable ");
+}
+
+}  // namespace pqservice

@@ -1,0 +1,236 @@
+// The Wind industry categories and the bond rating categories, read from the
+// catalogue's script and registered in the catalogue; the rating categories
+// are also handed to the host's data centre, whose maps the rating
+// membership test reads.
+//
+// Locks: each script call holds m_luaMutex for that call only; addCategory
+// takes m_categoryMutex for its store; no lock of the catalogue is held
+// across a data centre call.
+#include <boost/thread/locks.hpp>
+#include <climits>
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../../common/Constants.h"
+#include "../../../host/utils/Bson.h"
+#include "../../../host/utils/Log.h"
+#include "../../../host/utils/Time.h"
+#include "../../../host/vkbase/TraderCenter.h"
+#include "../ScriptCall.h"
+#include "CppCategory.h"
+
+namespace pqservice {
+
+namespace {
+
+const char* const kOpWind = "pqservice::CppCategory::initWindCategories";
+const char* const kOpBondLevel = "pqservice::CppCategory::initBondLevelCategories";
+
+// The three rating kinds, in the order a category name is classified.
+struct RatingKind {
+    const char* prefix;  // UTF-8; the category name is prefix + rating text
+    int firstId;         // the first id of a new category of the kind
+    int lastId;          // the last id of the kind's range
+};
+enum { kFacility = 0, kIssuer = 1, kGuarantor = 2, kKindCount = 3 };
+const RatingKind kRatingKinds[kKindCount] = {
+    {"债项评级", 160001, 163000},
+    {"主体评级", 163001, 166000},
+    {"担保人评级", 166001, 170000},
+};
+
+// The markets whose instruments' ratings are collected.
+bool isRatedMarket(const std::string& market) { return market == "SH" || market == "SZ" || market == "BANK"; }
+
+// atoi in the "C" locale whatever the process locale: blanks skipped, an
+// optional sign, the leading decimal digits; 0 when there are none. A value
+// beyond int saturates.
+long long leadingInteger(const std::string& text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (text[i] - '0');
+    }
+    value = negative ? -value : value;
+    if (value > INT_MAX) value = INT_MAX;
+    if (value < INT_MIN) value = INT_MIN;
+    return value;
+}
+
+// The trade type of a "queryCategoryType" text. A number the trade type
+// cannot hold (outside -32..31) counts as 0, as a text without digits does.
+EZvCategoryTradeType tradeTypeOfText(const std::string& text) {
+    const long long value = leadingInteger(text);
+    return value >= -32 && value <= 31 ? static_cast<EZvCategoryTradeType>(value) : ZV_CTT_STOCK;
+}
+
+// What the data centre holds for a kind now, read id by id over the kind's
+// range: handed back unchanged when the run has nothing for that kind (the
+// data centre takes the three maps in one call).
+std::map<int, std::string> heldRatingMap(const CDataCenter& dataCenter, int kind) {
+    std::map<int, std::string> held;
+    for (int id = kRatingKinds[kind].firstId; id <= kRatingKinds[kind].lastId; ++id) {
+        std::string text;
+        if (kind == kFacility)
+            text = dataCenter.getFacilityRatingOfCategory(id);
+        else if (kind == kIssuer)
+            text = dataCenter.getIssuerRatingOfCategory(id);
+        else
+            text = dataCenter.getGuarantorRatingOfCategory(id);
+        if (!text.empty()) held[id] = text;
+    }
+    return held;
+}
+
+}  // namespace
+
+bool CppCategory::readCategoryTradeType(const char* op, int id, EZvCategoryTradeType& out) {
+    const script::LogSite site{this, op, __FILE__, __PRETTY_FUNCTION__, __LINE__};
+    const script::Failure failure = script::namedFailure("[cpp] run lua func [queryCategoryType] error, %1%",
+                                                         "[cpp] run lua func [queryCategoryType] unknown error");
+    std::string text;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        lua_State* L = m_pLuaState;
+        const std::string idText = std::to_string(id);
+        const std::string param = m_mysqlConf.toParam();
+        if (!script::ScriptGuard::run(L, site, failure, [&] {
+                text = script::callResult<std::string>(L, "queryCategoryType", idText, param);
+            }))
+            return false;
+    }
+    out = tradeTypeOfText(text);
+    return true;
+}
+
+void CppCategory::initWindCategories() {
+    const script::LogSite site = PQ_LOG_SITE(kOpWind);
+    const script::Failure failure = script::namedFailure("[cpp] run lua func [queryWindCategories] error, %1%",
+                                                         "[cpp] run lua func [queryWindCategories] unknown error");
+    const double t0 = utils::clockMSec();
+    std::string text;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        lua_State* L = m_pLuaState;
+        const std::string param = m_mysqlConf.toParam();
+        if (!script::ScriptGuard::run(L, site, failure, [&] {
+                text = script::callResult<std::string>(L, "queryWindCategories", param);
+            }))
+            return;
+    }
+    PQ_LOG(utils::LOG_INFO, kOpWind, "[cpp] init wind category success in [%1%] msec", utils::clockMSec() - t0);
+
+    std::vector<CCategoryInfoPtr> records;
+    try {
+        CppCategory::readContentArray(utils::utf8StringToBsonEx(text), records);
+    } catch (...) {
+        script::logOther(site, failure);
+        return;
+    }
+    for (const CCategoryInfoPtr& record : records) {
+        if (!record) continue;
+        EZvCategoryTradeType tradeType = ZV_CTT_STOCK;
+        if (!readCategoryTradeType(kOpWind, record->m_nCategoryId, tradeType)) continue;
+        addCategory(record->m_nCategoryId, record->m_strName, std::string(), ZV_CST_INDUSTRY, tradeType, -1);
+    }
+}
+
+void CppCategory::initBondLevelCategories() {
+    const script::LogSite site = PQ_LOG_SITE(kOpBondLevel);
+    const script::Failure failure = script::namedFailure(
+        "[cpp] run lua func [queryBondLevelCategories] error, %1%",
+        "[cpp] run lua func [queryBondLevelCategories] unknown error");
+
+    // 1. The rating texts the data centre reports for the bonds of the rated
+    // markets, per kind.
+    boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
+    InstrumentMap instruments;
+    if (dataCenter) dataCenter->getAllInstruments(instruments);
+    PQ_LOG(utils::LOG_INFO, kOpBondLevel, "start parse instruments for categorys, size = %1%", instruments.size());
+    std::set<std::string> seen[kKindCount];
+    if (dataCenter) {
+        for (const auto& entry : instruments) {
+            const CInstrumentDetailPtr& inst = entry.second;
+            if (!inst || !isRatedMarket(inst->ExchangeID)) continue;
+            const std::string guarantor = dataCenter->getGuarantorRating(inst->InstrumentID);
+            std::string facility, issuer;
+            dataCenter->getBondRating(inst->InstrumentID, facility, issuer);
+            if (!facility.empty()) seen[kFacility].insert(facility);
+            if (!issuer.empty()) seen[kIssuer].insert(issuer);
+            if (!guarantor.empty()) seen[kGuarantor].insert(guarantor);
+        }
+    }
+
+    // 2. The rating categories the database has.
+    std::vector<CCategoryInfoPtr> records;
+    {
+        const double t0 = utils::clockMSec();
+        std::string text;
+        bool called;
+        {
+            boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+            lua_State* L = m_pLuaState;
+            const std::string param = m_mysqlConf.toParam();
+            called = script::ScriptGuard::run(L, site, failure, [&] {
+                text = script::callResult<std::string>(L, "queryBondLevelCategories", param);
+            });
+        }
+        if (called) {
+            PQ_LOG(utils::LOG_INFO, kOpBondLevel, "[cpp] init bondlevel category success in [%1%] msec",
+                   utils::clockMSec() - t0);
+            try {
+                CppCategory::readContentArray(utils::utf8StringToBsonEx(text), records);
+            } catch (...) {
+                records.clear();
+                script::logOther(site, failure);
+            }
+        }
+    }
+
+    // 3. Register them and sort them into the kinds by their names.
+    std::map<int, std::string> byId[kKindCount];
+    for (const CCategoryInfoPtr& record : records) {
+        if (!record) continue;
+        EZvCategoryTradeType tradeType = ZV_CTT_STOCK;
+        if (!readCategoryTradeType(kOpBondLevel, record->m_nCategoryId, tradeType)) continue;
+        addCategory(record->m_nCategoryId, record->m_strName, std::string(), ZV_CST_SYSTEM, tradeType, -1);
+        for (int kind = 0; kind < kKindCount; ++kind) {
+            const std::string prefix = kRatingKinds[kind].prefix;
+            if (record->m_strName.find(prefix) == std::string::npos) continue;
+            // The name less its first prefix-length bytes, wherever the prefix stood.
+            const std::string rating = record->m_strName.substr(prefix.size());
+            byId[kind][record->m_nCategoryId] = rating;
+            seen[kind].erase(rating);
+            break;
+        }
+    }
+
+    // 4. A new category for every rating text seen that has none, then the
+    // maps to the data centre.
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        if (seen[kind].empty()) continue;
+        int next = byId[kind].empty() ? kRatingKinds[kind].firstId : byId[kind].rbegin()->first + 1;
+        for (const std::string& rating : seen[kind]) {
+            // A new id never replaces a category that is registered already.
+            while (getCategory(next)) ++next;
+            addCategory(next, kRatingKinds[kind].prefix + rating, std::string(), ZV_CST_SYSTEM, ZV_CTT_STOCK, -1);
+            byId[kind][next] = rating;
+            ++next;
+        }
+    }
+    if (!dataCenter) return;
+    if (byId[kFacility].empty() && byId[kIssuer].empty() && byId[kGuarantor].empty()) return;
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        if (byId[kind].empty()) byId[kind] = heldRatingMap(*dataCenter, kind);
+    }
+    dataCenter->setRatingCategoryMaps(byId[kFacility], byId[kIssuer], byId[kGuarantor]);
+}
+
+}  // namespace pqservice

@@ -1,0 +1,81 @@
+-- The write-back of the industry categories that the host supplies to the
+-- catalogue (see ../../sql/industry.sql).
+--
+-- Run as a module of the catalogue's script: local pqdb = ...
+
+local pqdb = ...
+
+-- The list of a JSON array text whose elements are arrays of `width` texts;
+-- raises naming `what` when the text is not of that form.
+local function rowsOf(text, width, what)
+    local list = pqdb.decode(text, what)
+    if type(list) ~= "table" then error(what .. " is not a JSON array", 0) end
+    for i = 1, #list do
+        local row = list[i]
+        if type(row) ~= "table" or #row ~= width then
+            error(what .. ", element " .. i .. " is not an array of " .. width .. " texts", 0)
+        end
+        for j = 1, width do
+            if type(row[j]) ~= "string" then
+                error(what .. ", element " .. i .. " is not an array of " .. width .. " texts", 0)
+            end
+        end
+    end
+    return list
+end
+
+-- Stores the industries and the members of industry categories.
+--   industryText: [["0", industry id, name, "1"], ...] (the two outer
+--     fields are the parent id and the level that the catalogue sends);
+--   memberText:   [[market, code, category id text], ...].
+-- Each industry listed replaces the stored row of its id; each category
+-- listed in memberText gets exactly the members listed for it. Industries
+-- and categories that are not listed keep what they have. All in one
+-- transaction: a malformed text changes nothing. Returns true.
+function updateIndustryCategory(industryText, memberText, param)
+    local industries = rowsOf(industryText, 4, "industry list")
+    local members = rowsOf(memberText, 3, "industry member list")
+    local byCategory, order = {}, {}
+    for i = 1, #members do
+        local id = tonumber(members[i][3])
+        if id == nil or id ~= math.floor(id) then
+            error("industry member list, element " .. i .. " has no integer category id", 0)
+        end
+        if not byCategory[id] then
+            byCategory[id] = {}
+            order[#order + 1] = id
+        end
+        local list = byCategory[id]
+        list[#list + 1] = members[i]
+    end
+
+    local db = pqdb.open(param)
+    pqdb.transaction(db, function()
+        for i = 1, #industries do
+            local row = industries[i]
+            pqdb.exec(db, "DELETE FROM pq_industry_category WHERE industry_id = ?", row[2])
+            pqdb.exec(db, "INSERT INTO pq_industry_category (industry_id, name, parent_id, industry_level) "
+                .. "VALUES (?, ?, ?, ?)", row[2], row[3], row[1], row[4])
+        end
+        for i = 1, #order do
+            local id = order[i]
+            pqdb.exec(db, "DELETE FROM pq_industry_category_item WHERE category_id = ?", id)
+            local seen = {}
+            local insert = pqdb.prepare(db,
+                "INSERT INTO pq_industry_category_item (category_id, market, code) VALUES (?, ?, ?)")
+            local ok, err = pcall(function()
+                local list = byCategory[id]
+                for j = 1, #list do
+                    local key = list[j][1] .. "\0" .. list[j][2]
+                    if not seen[key] then
+                        seen[key] = true
+                        insert.run(id, list[j][1], list[j][2])
+                    end
+                end
+            end)
+            insert.close()
+            if not ok then error(err, 0) end
+        end
+    end)
+    return true
+end

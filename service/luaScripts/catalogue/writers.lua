@@ -1,0 +1,74 @@
+-- The tables that the catalogue's table writers refresh: the system
+-- code-group list and the category index (see ../../sql/writers.sql).
+--
+-- Run as a module of the catalogue's script: local pqdb = ...
+
+local pqdb = ...
+
+local CODE_GROUP_WIDTH = 7
+
+-- Stores the system code-group list.
+--   text:    the JSON list [[group code, code, market, name, date text,
+--            number, market name], ...], or the empty text when the
+--            catalogue's code-group mode is off (below 1): nothing is stored;
+--   replace: true to replace the whole table, false to replace only the rows
+--            of the elements listed;
+--   mode:    the catalogue's code-group mode (not stored).
+-- An element whose group, market and code came before in the list is
+-- skipped. One transaction: a malformed list changes nothing. Returns true.
+function updateSysCodeGroup(text, replace, param, mode)
+    if type(text) ~= "string" then error("code-group list is not a text", 0) end
+    if text == "" then return true end
+    local list = pqdb.decode(text, "code-group list")
+    if type(list) ~= "table" then error("code-group list is not a JSON array", 0) end
+    for i = 1, #list do
+        local row = list[i]
+        local ok = type(row) == "table" and #row == CODE_GROUP_WIDTH
+        if ok then
+            for j = 1, CODE_GROUP_WIDTH do
+                if type(row[j]) ~= "string" then ok = false end
+            end
+        end
+        if not ok then
+            error("code-group list, element " .. i .. " is not an array of " .. CODE_GROUP_WIDTH .. " texts", 0)
+        end
+    end
+
+    local db = pqdb.open(param)
+    pqdb.transaction(db, function()
+        if replace then pqdb.exec(db, "DELETE FROM pq_sys_code_group") end
+        local remove = pqdb.prepare(db, "DELETE FROM pq_sys_code_group WHERE group_code = ? AND market = ? AND code = ?")
+        local insert = pqdb.prepare(db, "INSERT INTO pq_sys_code_group (group_code, code, market, name, date_text, "
+            .. "main_contract, market_name) VALUES (?, ?, ?, ?, ?, ?, ?)")
+        local ok, err = pcall(function()
+            local seen = {}
+            for i = 1, #list do
+                local row = list[i]
+                local key = row[1] .. "\0" .. row[3] .. "\0" .. row[2]
+                if not seen[key] then
+                    seen[key] = true
+                    if not replace then remove.run(row[1], row[3], row[2]) end
+                    insert.run(row[1], row[2], row[3], row[4], row[5], row[6], row[7])
+                end
+            end
+        end)
+        remove.close()
+        insert.close()
+        if not ok then error(err, 0) end
+    end)
+    return true
+end
+
+-- Rebuilds the category index from the stored categories and their listed
+-- members, in one transaction. Returns true.
+function updateCategoryIndexTable(param)
+    local db = pqdb.open(param)
+    pqdb.transaction(db, function()
+        pqdb.exec(db, "DELETE FROM pq_category_index")
+        pqdb.exec(db, "INSERT INTO pq_category_index (category_id, name, kind, sys_type, trade_type, institution, "
+            .. "item_count) SELECT c.category_id, c.name, c.kind, c.sys_type, c.trade_type, c.institution, "
+            .. "(SELECT COUNT(*) FROM pq_category_item i WHERE i.category_id = c.category_id) "
+            .. "FROM pq_category c")
+    end)
+    return true
+end

@@ -1,0 +1,12 @@
+-- Wind industry and bond rating categories. They are rows of pq_category
+-- (schema.sql) and need no table of their own:
+--   kind 'wind'         Wind industry categories, ids 100001 to 100999, system
+--                       type 12; the host supplies their members
+--   kind 'bond_rating'  bond rating categories, named by the rating kind's
+--                       prefix followed by the rating text: facility rating
+--                       '债项评级' (ids 160001 to 163000), issuer rating
+--                       '主体评级' (163001 to 166000), guarantor rating
+--                       '担保人评级' (166001 to 170000); members are the bonds
+--                       whose rating the host's data centre reports
+-- The catalogue makes a rating category for every rating text of a bond that
+-- has none (not stored here).

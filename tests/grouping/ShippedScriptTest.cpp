@@ -1,0 +1,188 @@
+// The shipped grouping functions of the catalogue's script, run by the
+// catalogue in this process on a copy of the service folder's scripts with
+// a database of its own (the sample rows included).
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "GroupingFixture.h"
+#include "base/plugin/LuaCategory/LuaCategory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pqtest::Access;
+
+std::string shippedServiceFolder() {
+    return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "service").lexically_normal().string();
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The files the grouping functions need: the catalogue's script, the
+// shared library, the script category service's script, the schema with its
+// sample rows, and the grouping module with its tables.
+const char* const kFiles[] = {"config/configForRiskControl.lua", "luaScripts/lib/pqdb.lua",
+                              "luaScripts/risk/luaCategoryID.lua", "luaScripts/catalogue/grouping.lua",
+                              "sql/schema.sql",                    "sql/sample_data.sql",
+                              "sql/grouping.sql",                  "sql/grouping_data.sql"};
+
+class ShippedGroupingTest : public pqtest::GroupingTest {
+protected:
+    void SetUp() override {
+        GroupingTest::SetUp();
+        for (const char* file : kFiles) {
+            const std::string source = shippedServiceFolder() + "/" + file;
+            ASSERT_TRUE(fs::exists(source)) << source;
+            folder.writeFile(file, readFile(source));
+        }
+        conf = utils::CMySQLConf("SQLite3", "", 0, "", "", folder.root() + "/service.db");
+        Access::setConf(cat(), conf);
+        Access::initLuaState(cat());
+        ASSERT_NE(cat().luaState(), nullptr);
+    }
+
+    // Runs a chunk in the catalogue's state with the parameter text as
+    // `param`; its one result as text, or "error: " and the message.
+    std::string run(const std::string& body) {
+        lua_State* L = cat().luaState();
+        int top = lua_gettop(L);
+        std::string result;
+        if (luaL_loadstring(L, ("local param = ... " + body).c_str()) != 0) {
+            result = std::string("load error: ") + lua_tostring(L, -1);
+        } else {
+            const std::string param = conf.toParam();
+            lua_pushlstring(L, param.data(), param.size());
+            if (lua_pcall(L, 1, 1, 0) != 0) result = "error: ";
+            size_t len = 0;
+            const char* text = lua_tolstring(L, -1, &len);
+            result += text ? std::string(text, len) : "<nil>";
+        }
+        lua_settop(L, top);
+        return result;
+    }
+
+    static std::vector<std::string> errorLines(const utils::CLogCapture& capture) {
+        std::vector<std::string> out;
+        for (const std::string& line : logLines(capture))
+            if (line.compare(0, 5, "ERROR") == 0 || line.compare(0, 4, "WARN") == 0) out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(ShippedGroupingTest, FunctionsAnswerFromTheSampleDatabase) {
+    struct Case {
+        const char* call;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"return queryGroupingCategoryIds(param)", R"({"ids":[40001]})"},
+        {"return queryLogicGroupingCategoryIds(param)", R"({"ids":[70001,70002,131000]})"},
+        {"return queryCategoryName('70001', param)", "核心池非禁投"},
+        {"return queryCategoryName('10001', param)", "核心股票池"},
+        {"return queryCategoryType('131000', param)", "22"},
+        {"return queryCategoryType('40001', param)", "-1"},
+        {"return queryCategoryInstitution('40001', param)", "1"},
+        {"return queryCategoryInstitution('20001', param)", "-1"},
+        {"return queryGroupingCategory('40001', param)", R"({"description": {"SubCategoryIDs": [10001, 20002]}})"},
+        {"return queryGroupingCategory('40002', param)", ""},
+        {"return queryCategoryName('99999', param)", "error: category 99999 does not exist"},
+        {"return queryCategoryType('7x', param)", "error: category id '7x' is not an integer"},
+        {"return queryCategoryInstitution(7, param)", "error: category id '7' is not an integer"},
+        {"return queryStockCategoryItemsByCategoryList('[]', param)", R"({"categorys":[]})"},
+        {"return queryStockCategoryItemsByCategoryList('[21001]', param)",
+         R"({"categorys":[{"CategoryID":21001,"Market":"SH","Code":"110040","Name":"","Attr1":"可转债","Attr2":"信用","Attr3":"AA+","Attr":1},)"
+         R"({"CategoryID":21001,"Market":"SH","Code":"122000","Name":"","Attr1":"公司债","Attr2":"信用","Attr3":"AAA","Attr":2},)"
+         R"({"CategoryID":21001,"Market":"SZ","Code":"127001","Name":"","Attr1":"","Attr2":"","Attr3":"","Attr":0}]})"},
+        {"return queryStockCategoryItemsByCategoryList('[1.5]', param)",
+         "error: element 1 of the category id list is not an integer"},
+        {"return queryStockCategoryItemsByCategoryList('{', param)", "error: the category id list is not valid JSON"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.call), c.result) << c.call;
+}
+
+TEST_F(ShippedGroupingTest, MemberTablesAreStoredWithTheirTextsAndReadBackAsItems) {
+    struct Case {
+        const char* call;
+        const char* result;
+    };
+    const Case cases[] = {
+        {R"(updateGroupingCategoryTable('70009', '[["0", "600000", "SH", "a\"b'' --", "", "0", "上海"], )"
+         R"(["8", "110040", "SH", "n", "x", "y", "z", "5"]]', param) )"
+         "return queryStockCategoryItemsByCategoryList('[70009]', param)",
+         R"({"categorys":[{"CategoryID":70009,"Market":"SH","Code":"600000","Name":"a\"b' --","Attr1":"","Attr2":"","Attr3":"","Attr":0},)"
+         R"({"CategoryID":70009,"Market":"SH","Code":"110040","Name":"n","Attr1":"x","Attr2":"y","Attr3":"z","Attr":5}]})"},
+        {"updateGroupingCategoryTable('70009', '[]', param) return queryStockCategoryItemsByCategoryList('[70009]', param)",
+         R"({"categorys":[]})"},
+        {"updateGroupingCategoryTable('70009', '[[\"1\"]]', param)",
+         "error: member row 1 is not an array of seven or eight values"},
+        {"updateGroupingCategoryTable('70009', '[[1, 2, 3, 4, 5, 6, 7]]', param)",
+         "error: value 1 of member row 1 is not a text"},
+        {"updateGroupingCategoryTable('70009', 'rows', param)", "error: the member rows is not valid JSON"},
+        {"updateGroupingCategoryTable('70009', '[[\"0\", \"1\", \"SH\", \"n\", \"\", \"0\", \"\"]]', param) "
+         "deleteGroupingCategoryTable('70009', param) return queryStockCategoryItemsByCategoryList('[70009]', param)",
+         R"({"categorys":[]})"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.call), c.result) << c.call;
+}
+
+TEST_F(ShippedGroupingTest, CatalogueLoadsTestsAndWritesTheSampleCategories) {
+    pqservice::LuaCategory::instance()->init(conf);
+    addInstrument("SH", "600000", "东方\"宏\"软件");
+    addInstrument("SH", "600010");
+    addInstrument("SZ", "300001");
+    addInstrument("SH", "688001");
+
+    utils::CLogCapture capture;
+    cat().readGroupingCategoryIds();
+    cat().readLogicGroupingCategoryIds(-1, 1);
+    EXPECT_EQ(errorLines(capture), std::vector<std::string>{});
+    EXPECT_EQ(cat().getAllGroupingCategoryIds(), std::vector<int>{40001});
+    EXPECT_EQ(cat().getAllLogicGroupingCategoryIds(), (std::vector<int>{70001, 70002, 131000}));
+    EXPECT_EQ(Access::tokens(cat(), 70001), "( 10001 & ! 10002 )");
+    EXPECT_EQ(Access::nest(cat()).at(70002), std::vector<int>{70001});
+    ASSERT_TRUE(cat().getCategory(131000));
+    EXPECT_EQ(cat().getCategory(131000)->m_eTradeType, 22);
+
+    struct Case {
+        const char* market;
+        const char* code;
+        int id;
+        bool member;
+    };
+    const Case cases[] = {
+        {"SH", "600000", 70001, true}, {"SH", "600010", 70001, false}, {"SZ", "300001", 70001, false},
+        {"SH", "600000", 70002, true}, {"SZ", "300001", 70002, true},  {"SH", "688001", 70002, false},
+        {"SH", "110040", 131000, true}, {"SH", "600000", 131000, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cat().isStockInCppCategory(c.market, c.code, "", c.id), c.member) << c.market << c.code << " " << c.id;
+    }
+    EXPECT_TRUE(Access::group(cat(), "SH", "688001", 40001));
+    EXPECT_FALSE(Access::group(cat(), "SH", "600010", 40001));
+
+    cat().writeGroupingCategoryTable();
+    cat().writeLogicGroupingCategoryTable(-1, 1);
+    EXPECT_EQ(errorLines(capture), std::vector<std::string>{});
+    const char* const rows = "local db = pqdb.open(param) local out = {} "
+                             "for _, r in ipairs(pqdb.query(db, 'SELECT category_id, row_type, code, market, name, field5, "
+                             "field6, field7, field8 FROM pq_grouping_member ORDER BY category_id, row_no')) do "
+                             "out[#out + 1] = table.concat({r.category_id, r.row_type, r.code, r.market, r.name, r.field5, "
+                             "r.field6, r.field7, r.field8}, '|') end return table.concat(out, '\\n')";
+    EXPECT_EQ(run(std::string("local pqdb = dofile('../luaScripts/lib/pqdb.lua') ") + rows),
+              "40001|0|600000|SH|东方\"宏\"软件||0||\n"
+              "40001|0|688001|SH|688001||0||\n"
+              "70001|0|600000|SH|东方\"宏\"软件||0||\n"
+              "70002|0|600000|SH|东方\"宏\"软件||0||\n"
+              "70002|0|300001|SZ|300001||0||\n"
+              "131000|8|110040|SH||可转债|信用|AA+|1\n"
+              "131000|8|122000|SH||公司债|信用|AAA|2\n"
+              "131000|8|127001|SZ||||0");
+}
+
+}  // namespace
