@@ -147,6 +147,7 @@ const FieldTable<CStockDetail>& CStockDetailFields() {
     return t;
 }
 
+// The fields appendElements writes.
 const FieldTable<CBondValuationInfoDetail>& CBondValuationInfoDetailFields() {
     typedef CBondValuationInfoDetail T;
     static const FieldTable<T> t = {
@@ -154,6 +155,20 @@ const FieldTable<CBondValuationInfoDetail>& CBondValuationInfoDetailFields() {
         field<T>("Date", &T::m_strDate),           field<T>("Valuation", &T::m_dValuation),
         field<T>("Duration", &T::m_dDuration),     field<T>("Convexity", &T::m_dConvexity),
     };
+    return t;
+}
+
+// The fields bsonValueFromObj reads: those written and the three candidates
+// of the valuation.
+const FieldTable<CBondValuationInfoDetail>& CBondValuationInfoDetailReadFields() {
+    typedef CBondValuationInfoDetail T;
+    static const FieldTable<T> t = [] {
+        FieldTable<T> rows = CBondValuationInfoDetailFields();
+        rows.push_back(field<T>("ValuationFirst", &T::m_dValuationFirst));
+        rows.push_back(field<T>("ValuationFallback", &T::m_dValuationFallback));
+        rows.push_back(field<T>("ValuationSecond", &T::m_dValuationSecond));
+        return rows;
+    }();
     return t;
 }
 
@@ -199,7 +214,12 @@ PQ_RECORD_FIELDS(CategoryItemInfo)
 PQ_RECORD_FIELDS(CCategoryItemInfo)
 PQ_RECORD_FIELDS(CArdoCustomCategorySubInfo)
 PQ_RECORD_FIELDS(CStockDetail)
-PQ_RECORD_FIELDS(CBondValuationInfoDetail)
+bool CBondValuationInfoDetail::bsonValueFromObj(bson::BSONObj obj, bool bFull, const IData* pBase) {
+    return readFields(*this, CBondValuationInfoDetailReadFields(), obj, bFull, pBase);
+}
+void CBondValuationInfoDetail::appendElements(bson::BSONObjBuilder& b) const {
+    writeFields(*this, CBondValuationInfoDetailFields(), b);
+}
 PQ_RECORD_FIELDS(CBondIssueInfo)
 PQ_RECORD_FIELDS(CDayDealInfo)
 

@@ -153,11 +153,18 @@ public:
 typedef boost::shared_ptr<CStockDetail> CStockDetailPtr;
 
 // One bond valuation. Key: Market | Code | Date.
+// The three candidate values of the valuation are read by bsonValueFromObj
+// like the other fields but not written by appendElements: the written
+// document holds the valuation chosen from them and the other five fields
+// (the document the service's valuation write-back stores).
 class CBondValuationInfoDetail : public IData {
 public:
     std::string m_strMarket;                                 // "Market"
     std::string m_strCode;                                   // "Code"
     std::string m_strDate;                                   // "Date"
+    double m_dValuationFirst = 0.0;                          // "ValuationFirst" (read only)
+    double m_dValuationFallback = 0.0;                       // "ValuationFallback" (read only)
+    double m_dValuationSecond = 0.0;                         // "ValuationSecond" (read only)
     double m_dValuation = 0.0;                               // "Valuation"
     double m_dDuration = 0.0;                                // "Duration"
     double m_dConvexity = 0.0;                               // "Convexity"

@@ -1,23 +1,76 @@
 #include "Log.h"
 
-#include <log4cxx/consoleappender.h>
+#include <log4cxx/appenderskeleton.h>
 #include <log4cxx/helpers/pool.h>
 #include <log4cxx/level.h>
 #include <log4cxx/logmanager.h>
+#include <log4cxx/logstring.h>
 #include <log4cxx/patternlayout.h>
 #include <log4cxx/spi/location/locationinfo.h>
+#include <log4cxx/spi/loggingevent.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include "LogDetail.h"
 #include "Time.h"
 
+// The texts of the plug-in are UTF-8 (or the host's code page) and go to
+// log4cxx byte for byte. log4cxx's std::string entry points (forcedLog)
+// decode a message with the process locale's charset, which in the "C" locale
+// turns every byte above 0x7f into '?'; this build's LogString is a
+// std::string of UTF-8 bytes, so every line is written as a LogString
+// (forcedLogLS), which is taken as it is. The global locale is never touched.
+static_assert(std::is_same<log4cxx::LogString, std::string>::value,
+              "the log front end hands its bytes to log4cxx as a LogString of char");
+
+namespace utils {
+namespace detail {
+
+using namespace log4cxx;  // the object macros of log4cxx name helpers::Class
+
+// The stand-in's console appender: the laid-out line goes to standard error
+// byte for byte (log4cxx's console writer would encode it with the locale's
+// charset, as above). log4cxx's appender lock serialises the writes.
+class StderrBytesAppender : public log4cxx::AppenderSkeleton {
+public:
+    DECLARE_LOG4CXX_OBJECT(StderrBytesAppender)
+    BEGIN_LOG4CXX_CAST_MAP()
+    LOG4CXX_CAST_ENTRY(StderrBytesAppender)
+    LOG4CXX_CAST_ENTRY_CHAIN(AppenderSkeleton)
+    END_LOG4CXX_CAST_MAP()
+
+    void close() override {}
+    bool requiresLayout() const override { return true; }
+
+protected:
+    void append(const log4cxx::spi::LoggingEventPtr& event, log4cxx::helpers::Pool& pool) override {
+        log4cxx::LayoutPtr layout = getLayout();
+        if (!layout) return;
+        log4cxx::LogString text;
+        layout->format(text, event, pool);
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }
+};
+
+IMPLEMENT_LOG4CXX_OBJECT(StderrBytesAppender)
+
+}  // namespace detail
+}  // namespace utils
+
 namespace {
 
 thread_local const char* t_pszLogFunction = nullptr;
+
+// Writes the message's bytes unchanged (see above).
+void forcedBytes(const log4cxx::LoggerPtr& logger, int level, const std::string& message,
+                 const log4cxx::spi::LocationInfo& location) {
+    logger->forcedLogLS(log4cxx::Level::toLevel(level), message, location);
+}
 
 // Sets the function signature of the line being written for the appenders.
 class ScopedLogFunction {
@@ -38,8 +91,8 @@ log4cxx::LoggerPtr makeStdLogger() {
         if (root->getAllAppenders().empty() && logger->getAllAppenders().empty()) {
             log4cxx::LayoutPtr layout =
                 std::make_shared<log4cxx::PatternLayout>("%d{yyyy-MM-dd HH:mm:ss,SSS} %-5p %m%n");
-            auto appender =
-                std::make_shared<log4cxx::ConsoleAppender>(layout, log4cxx::ConsoleAppender::getSystemErr());
+            auto appender = std::make_shared<utils::detail::StderrBytesAppender>();
+            appender->setLayout(layout);
             appender->setThreshold(log4cxx::Level::getWarn());
             log4cxx::helpers::Pool pool;
             appender->activateOptions(pool);
@@ -75,7 +128,7 @@ void CLogCenter::asyncLog(int level, const std::string& text) {
     try {
         log4cxx::LoggerPtr logger = g_PQStdLogger;
         if (!loggerAccepts(logger, level)) return;
-        logger->forcedLog(log4cxx::Level::toLevel(level), text, log4cxx::spi::LocationInfo::getLocationUnavailable());
+        forcedBytes(logger, level, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
     } catch (...) {
     }
 }
@@ -103,7 +156,7 @@ void writeLog(int level, const std::string& message, const char* file, const cha
         log4cxx::spi::LocationInfo location(file, log4cxx::spi::LocationInfo::calcShortFileName(file), function,
                                             line);
         ScopedLogFunction scoped(function);
-        logger->forcedLog(log4cxx::Level::toLevel(level), message, location);
+        forcedBytes(logger, level, message, location);
     } catch (...) {
     }
 }
@@ -134,7 +187,7 @@ void pqStdLogNew(const log4cxx::LoggerPtr& logger, int level, const char* fmt, .
             text.assign(big.data(), static_cast<size_t>(n));
         }
         va_end(again);
-        target->forcedLog(log4cxx::Level::toLevel(level), text, log4cxx::spi::LocationInfo::getLocationUnavailable());
+        forcedBytes(target, level, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
     } catch (...) {
     }
 }

@@ -106,6 +106,21 @@ void CDataCenter::setRatingCategoryMaps(const std::map<int, std::string>& facili
     m_mapGuarantorCategory = guarantor;
 }
 
+void CDataCenter::setFacilityRatingCategoryMap(const std::map<int, std::string>& facility) {
+    WriteLock lock(m_mutex);
+    m_mapFacilityCategory = facility;
+}
+
+void CDataCenter::setIssuerRatingCategoryMap(const std::map<int, std::string>& issuer) {
+    WriteLock lock(m_mutex);
+    m_mapIssuerCategory = issuer;
+}
+
+void CDataCenter::setGuarantorRatingCategoryMap(const std::map<int, std::string>& guarantor) {
+    WriteLock lock(m_mutex);
+    m_mapGuarantorCategory = guarantor;
+}
+
 namespace {
 std::string lookup(const std::map<int, std::string>& m, int id) {
     auto it = m.find(id);

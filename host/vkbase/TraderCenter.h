@@ -48,6 +48,10 @@ public:
     // whole; the getters below give the empty text for an id not held.
     void setRatingCategoryMaps(const std::map<int, std::string>& facility, const std::map<int, std::string>& issuer,
                                const std::map<int, std::string>& guarantor);
+    // One rating-category map replaced whole; the other two stay as they are.
+    void setFacilityRatingCategoryMap(const std::map<int, std::string>& facility);
+    void setIssuerRatingCategoryMap(const std::map<int, std::string>& issuer);
+    void setGuarantorRatingCategoryMap(const std::map<int, std::string>& guarantor);
     std::string getFacilityRatingOfCategory(int id) const;
     std::string getIssuerRatingOfCategory(int id) const;
     std::string getGuarantorRatingOfCategory(int id) const;

@@ -15,11 +15,35 @@ end
 local function pick(list) return list[random(#list)] end
 
 local COLUMNS = { "ExchangeID", "InstrumentID", "InstrumentName", "ProductCode", "ProductName", "InstrumentType",
-    "SecondCode", "AbroadExchangeID", "VolumeMultiple", "PriceTick", "PreClose", "OpenDate", "ExpireDate",
-    "IssuerID", "IssuerName", "IssueDate", "IssueAmount" }
+    "SecondCode", "AbroadExchangeID", "VolumeMultiple", "PriceTick", "PreClose", "OpenDate", "DayCountFromIPO",
+    "ExpireDate", "IssuerID", "IssuerName", "IssueDate", "IssueAmount", "FacilityRating", "IssuerRating", "GuarantorRating",
+    "IndustryCategoryID" }
+
+-- Bond ratings (facility, issuer, guarantor) of a few bonds, with the rating
+-- texts of the sample rating categories (../sql/wind_data.sql); they agree
+-- with the sample bond information and reference data where those rate the
+-- same bond.
+local RATINGS = {
+    ["SH 019601"] = { "AAA", "AAA" },
+    ["SH 019602"] = { "AAA", "AAA" },
+    ["SZ 101901"] = { "AAA", "AAA" },
+    ["SH 122000"] = { "AA+", "AA+" },
+    ["SH 122001"] = { "AA", "AA+", "AAA" },
+    ["SH 122002"] = { "AAA", "AAA" },
+    ["SH 155000"] = { "AA", "AA" },
+    ["SZ 148001"] = { "AA+", "AA", "AAA" },
+    ["SZ 148002"] = { "AA", "AA" },
+    ["SZ 148003"] = { "AAA", "AA+" },
+    ["BANK 240001"] = { "AA", "AA+" },
+    ["BANK 240007"] = { nil, "AA" },
+}
 
 local out = {}
 local function emit(row)
+    local rating = RATINGS[row.ExchangeID .. " " .. row.InstrumentID]
+    if rating then
+        row.FacilityRating, row.IssuerRating, row.GuarantorRating = rating[1], rating[2], rating[3]
+    end
     local cells = {}
     for i = 1, #COLUMNS do
         local v = row[COLUMNS[i]]
@@ -59,8 +83,40 @@ local function openDate()
     return string.format("%04d%02d%02d", 1995 + random(29), random(12), random(28))
 end
 
+-- Days from a yyyymmdd date to the sample trading day (../data/markets.tsv),
+-- negative for a later date.
+local TRADING_DAY = os.time({ year = 2024, month = 9, day = 2, hour = 12 })
+local function daysToTradingDay(date)
+    local t = os.time({ year = tonumber(date:sub(1, 4)), month = tonumber(date:sub(5, 6)),
+        day = tonumber(date:sub(7, 8)), hour = 12 })
+    return math.floor((TRADING_DAY - t) / 86400 + 0.5)
+end
+
+-- The Wind industry category (../sql/wind_data.sql) of a share, by the trade
+-- word that ends its name.
+local INDUSTRY_OF_TRADE = {
+    ["能源"] = 100001,
+    ["化工"] = 100002, ["材料"] = 100002, ["钢铁"] = 100002, ["有色"] = 100002,
+    ["机械"] = 100003, ["建设"] = 100003, ["环保"] = 100003, ["物流"] = 100003, ["航运"] = 100003,
+    ["汽车"] = 100004, ["传媒"] = 100004, ["纺织"] = 100004, ["家电"] = 100004, ["旅游"] = 100004,
+    ["食品"] = 100005, ["饮料"] = 100005, ["农业"] = 100005,
+    ["医药"] = 100006, ["生物"] = 100006,
+    ["银行"] = 100007, ["证券"] = 100007, ["保险"] = 100007,
+    ["科技"] = 100008, ["电子"] = 100008, ["软件"] = 100008, ["半导体"] = 100008,
+    ["通信"] = 100009,
+    ["电力"] = 100010,
+    ["地产"] = 100011,
+}
+local function industryOf(name)
+    for _, trade in ipairs(TRADES) do
+        if name:sub(-#trade) == trade then return INDUSTRY_OF_TRADE[trade] end
+    end
+    return nil
+end
+
 -- Shares: `count` codes from `first` upward on `market`. Every 29th share of
 -- a stock market is under risk warning ("ST" or "*ST" before its name).
+-- Shares of Shanghai, Shenzhen and Beijing carry their industry category.
 local shareIndex = 0
 local function shares(market, first, count, extra)
     local codes = {}
@@ -73,6 +129,8 @@ local function shares(market, first, count, extra)
         end
         local row = { ExchangeID = market, InstrumentID = code, InstrumentName = name, VolumeMultiple = 1,
             PriceTick = "0.01", PreClose = price(2, 120), OpenDate = openDate() }
+        row.DayCountFromIPO = daysToTradingDay(row.OpenDate)
+        if market ~= "NEEQ" then row.IndustryCategoryID = industryOf(name) end
         if extra then extra(row, i) end
         emit(row)
         codes[#codes + 1] = code

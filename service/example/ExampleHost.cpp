@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 #include <charconv>
 #include <filesystem>
@@ -16,7 +17,9 @@
 #include "../../base/plugin/CategoryItemCenter/CategoryItemCenter.h"
 #include "../../base/plugin/CppCategory/CppCategory.h"
 #include "../../base/plugin/LuaCategory/LuaCategory.h"
+#include "../../host/utils/Hash.h"
 #include "../../host/utils/MySQLConf.h"
+#include "../../host/utils/Text.h"
 #include "../../host/utils/Time.h"
 #include "../../host/vkbase/TraderCenter.h"
 #include "UniverseFile.h"
@@ -75,6 +78,43 @@ std::string describeDatabase(const utils::CMySQLConf& conf) {
 }
 
 }  // namespace
+
+std::string displayText(const std::string& text) {
+    // UTF-8 well-formedness: no overlong forms, no surrogates, at most U+10FFFF.
+    size_t i = 0;
+    const size_t n = text.size();
+    bool valid = true;
+    while (valid && i < n) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (c < 0x80) length = 1;
+        else if (c >= 0xC2 && c <= 0xDF) length = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        }
+        if (length == 0 || i + length > n) {
+            valid = false;
+            break;
+        }
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char b = static_cast<unsigned char>(text[i + k]);
+            const unsigned char lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
+            if (b < lo || b > hi) valid = false;
+        }
+        i += length;
+    }
+    if (valid) return text;
+    std::string converted = text;
+    utils::safeGbk2Utf8(converted);
+    return converted;
+}
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
@@ -143,6 +183,8 @@ bool ExampleHost::start(const Options& options, std::ostream& out, std::string& 
         }
         dataCenter->updateInstruments(marketList, universe.instruments);
         dataCenter->setBondIssues(universe.bondIssues);
+        for (const BondRating& rating : universe.bondRatings)
+            dataCenter->setBondRating(rating.code, rating.facility, rating.issuer, rating.guarantor);
         out << "# loaded " << universe.instruments.size() << " instruments on " << marketList.size()
             << " markets and " << universe.bondIssues.size() << " bond issues from " << instruments << "\n";
         out << "# database " << describeDatabase(conf) << "\n";
@@ -158,6 +200,7 @@ bool ExampleHost::start(const Options& options, std::ostream& out, std::string& 
         LuaCategory* scripts = LuaCategory::instance();
         scripts->init(conf);
         CategoryItemCenter::instance()->init();
+        runStartUpSteps(universe, out);
 
         std::vector<int> scriptIds = scripts->getLuaCategoryIDs();
         m_setScriptIds.insert(scriptIds.begin(), scriptIds.end());
@@ -181,6 +224,65 @@ bool ExampleHost::start(const Options& options, std::ostream& out, std::string& 
     return true;
 }
 
+void ExampleHost::runStartUpSteps(const Universe& universe, std::ostream& out) {
+    CppCategory* catalogue = CppCategory::instance();
+    LuaCategory* scripts = LuaCategory::instance();
+
+    // Reference data of the script category service: A/H shares and stock
+    // details, and the OTC fund plans (into the host's instrument centre,
+    // where the conditional table writer finds the OTC members). The
+    // catalogue's bond information: every bond of its table.
+    scripts->initQuery();
+    scripts->initOTCFundPlanInfo();
+    catalogue->queryBondInfo("[]");
+
+    // The industry categories the host supplies: the stocks that the
+    // instrument file lists in each, and the industry names (the categories'
+    // names, in the host's code page).
+    std::map<std::string, std::string> industries;
+    std::map<int, std::map<std::string, boost::shared_ptr<pqservice::CStockDetail>>> industryMembers;
+    size_t industryStocks = 0;
+    for (const auto& entry : universe.industryMembers) {
+        std::string name;
+        if (auto category = catalogue->getCategory(entry.first)) name = category->m_strName;
+        if (displayText(name) == name) utils::safeUtf82Gbk(name);
+        industries[std::to_string(entry.first)] = name;
+        auto& members = industryMembers[entry.first];
+        for (const auto& inst : entry.second) {
+            auto detail = boost::make_shared<pqservice::CStockDetail>();
+            detail->m_strMarket = inst->ExchangeID;
+            detail->m_strCode = inst->InstrumentID;
+            detail->m_strName = inst->InstrumentName;
+            detail->m_strIndustryId = std::to_string(entry.first);
+            detail->m_strIndustryName = name;
+            members[utils::zvStockKey(inst->ExchangeID, inst->InstrumentID)] = detail;
+        }
+        industryStocks += entry.second.size();
+    }
+    catalogue->updateIndustryCategory(industryMembers);
+    catalogue->setIndustryAndStockDetails(industries, industryMembers);
+    catalogue->writeIndustryCategory(industries, industryMembers);
+
+    // User categories that the catalogue's init does not load.
+    catalogue->readGroupingCategoryIds();
+    catalogue->readLogicGroupingCategoryIds(-1, 1);
+    catalogue->readConditionalCategoryIds();
+
+    // The tables the service keeps for the back office.
+    catalogue->writeSysCodeGroup();
+    catalogue->writeGroupingCategoryTable();
+    catalogue->writeLogicGroupingCategoryTable(-1, 1);
+    catalogue->writeConditionalCategoryTable();
+    catalogue->writeCategoryConditionIndexTable();
+    catalogue->writeCategoryIndexTable();
+
+    out << "# user categories: " << catalogue->getAllGroupingCategoryIds().size() << " grouping, "
+        << catalogue->getAllLogicGroupingCategoryIds().size() << " logic-grouping, "
+        << catalogue->getAllConditionalCategoryIds().size() << " conditional; " << industryMembers.size()
+        << " industry categories with " << industryStocks << " stocks; " << universe.bondRatings.size()
+        << " rated bonds\n";
+}
+
 bool ExampleHost::run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
     if (words.empty()) return true;
     const std::string& command = words[0];
@@ -190,6 +292,10 @@ bool ExampleHost::run(const std::vector<std::string>& words, std::ostream& out, 
         if (command == "items") return cmdItems(words, out, err);
         if (command == "list") return cmdList(words, out, err);
         if (command == "category") return cmdCategory(words, out, err);
+        if (command == "bond") return cmdBond(words, out, err);
+        if (command == "ah") return cmdAh(words, out, err);
+        if (command == "detail") return cmdDetail(words, out, err);
+        if (command == "strategy") return cmdStrategy(words, out, err);
         if (command == "help") {
             help(out);
             return true;
@@ -213,6 +319,10 @@ void ExampleHost::help(std::ostream& out) const {
         << "items ID MARKET      the instruments of category ID on that market\n"
         << "category ID          one category: id, name, system type, trade type\n"
         << "list                 every category: id, name, system type, trade type\n"
+        << "bond [MARKET] CODE   a bond's ratings, durations, prices, valuations, issue and information items\n"
+        << "ah MARKET CODE       the A/H partner of a share and its float and total volumes\n"
+        << "detail MARKET CODE   a stock's detail: name, industry id, industry name\n"
+        << "strategy NUMBER      the strategy id of a strategy number\n"
         << "help                 this text\n"
         << "quit                 ends reading commands (also: exit)\n";
 }
@@ -231,9 +341,7 @@ bool ExampleHost::parseId(const std::string& word, int& id, std::ostream& err) c
     return true;
 }
 
-bool ExampleHost::isScriptId(int id) const {
-    return (id >= 10001 && id <= 40000) || (id >= 120001 && id <= 130999);
-}
+bool ExampleHost::isAskedOfScripts(int id) { return id >= 10001 && id <= 40000; }
 
 bool ExampleHost::isKnownId(int id) const {
     if (m_setScriptIds.count(id)) return true;
@@ -242,8 +350,8 @@ bool ExampleHost::isKnownId(int id) const {
 }
 
 std::string ExampleHost::categoryName(int id) const {
-    if (auto record = CppCategory::instance()->getCategory(id)) return record->m_strName;
-    if (auto record = LuaCategory::instance()->getThirdCategory(id)) return record->m_strName;
+    if (auto record = CppCategory::instance()->getCategory(id)) return displayText(record->m_strName);
+    if (auto record = LuaCategory::instance()->getThirdCategory(id)) return displayText(record->m_strName);
     return std::string();
 }
 
@@ -258,15 +366,16 @@ const ExampleHost::Instrument* ExampleHost::findInstrument(const std::string& ma
 }
 
 bool ExampleHost::isMember(const std::string& market, const std::string& code, const std::string& name, int id) {
-    // Script-defined ids are the script category service's; every other id is
-    // the catalogue's.
-    if (isScriptId(id)) return LuaCategory::instance()->isStockInLuaCategory(market, code, name, id);
+    // The catalogue's dispatch answers every id by its range; for 10001 to
+    // 40000 it has only the system test, and the script category service
+    // holds those categories (the custom ones included).
+    if (isAskedOfScripts(id)) return LuaCategory::instance()->isStockInLuaCategory(market, code, name, id);
     return CppCategory::instance()->isStockInCppCategory(market, code, name, id);
 }
 
 std::map<std::string, std::vector<std::pair<std::string, std::string>>> ExampleHost::membersOf(int id) {
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> members;
-    if (!isScriptId(id)) {
+    if (!isAskedOfScripts(id)) {
         // The item centre's lists, for the system categories that it keeps.
         auto records = CategoryItemCenter::instance()->getCategoryItems(id);
         for (const auto& record : records) {
@@ -329,10 +438,9 @@ bool ExampleHost::cmdCategories(const std::vector<std::string>& words, std::ostr
     }
     // Script-defined categories and the catalogue's categories that the item
     // centre does not keep: asked for every instrument with the code.
-    std::vector<int> others(m_setScriptIds.begin(), m_setScriptIds.end());
+    std::set<int> others(m_setScriptIds.begin(), m_setScriptIds.end());
     for (const auto& entry : CppCategory::instance()->getCategories())
-        if (entry.second && entry.second->m_eSysType != pqservice::ZV_CST_SYSTEM && !isScriptId(entry.first))
-            others.push_back(entry.first);
+        if (entry.second && entry.second->m_eSysType != pqservice::ZV_CST_SYSTEM) others.insert(entry.first);
     for (size_t index : found->second) {
         const Instrument& inst = m_vecInstruments[index];
         for (int id : others)
@@ -381,7 +489,8 @@ bool ExampleHost::cmdCategory(const std::vector<std::string>& words, std::ostrea
     boost::shared_ptr<pqservice::CCategoryInfo> record = CppCategory::instance()->getCategory(id);
     if (!record) record = LuaCategory::instance()->getThirdCategory(id);
     if (record)
-        out << id << "\t" << record->m_strName << "\t" << record->m_eSysType << "\t" << record->m_eTradeType << "\n";
+        out << id << "\t" << displayText(record->m_strName) << "\t" << record->m_eSysType << "\t"
+            << record->m_eTradeType << "\n";
     else
         out << id << "\t\t-\t-\n";
     return true;
@@ -397,8 +506,8 @@ bool ExampleHost::cmdList(const std::vector<std::string>& words, std::ostream& o
     for (int id : m_setScriptIds) all.emplace(id, boost::shared_ptr<pqservice::CCategoryInfo>());
     for (const auto& entry : all) {
         if (entry.second)
-            out << entry.first << "\t" << entry.second->m_strName << "\t" << entry.second->m_eSysType << "\t"
-                << entry.second->m_eTradeType << "\n";
+            out << entry.first << "\t" << displayText(entry.second->m_strName) << "\t" << entry.second->m_eSysType
+                << "\t" << entry.second->m_eTradeType << "\n";
         else
             out << entry.first << "\t\t-\t-\n";
     }

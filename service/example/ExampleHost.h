@@ -1,7 +1,9 @@
 #pragma once
 // The example host: loads an instrument universe into the host's data
 // centre, starts the three category services on a service folder laid out as
-// the host's, and answers commands about categories.
+// the host's, runs the host's start-up steps (user categories, table
+// writers, reference data), and answers commands about categories and
+// reference data.
 #include <map>
 #include <ostream>
 #include <set>
@@ -11,6 +13,8 @@
 #include "../../host/records/Records.h"
 
 namespace pqexample {
+
+struct Universe;
 
 struct Options {
     std::string serviceFolder;   // holds bin/, config/, luaScripts/
@@ -23,9 +27,10 @@ struct Options {
 class ExampleHost {
 public:
     // Checks the files, loads the universe and the settings, changes the
-    // working folder to <service folder>/bin and starts the services in the
-    // host's order. Writes the start-up summary ("# ..." lines) to `out`.
-    // False with a reason in `error` when a file is missing or malformed.
+    // working folder to <service folder>/bin, starts the services in the
+    // host's order and runs the host's start-up steps. Writes the start-up
+    // summary ("# ..." lines) to `out`. False with a reason in `error` when a
+    // file is missing or malformed.
     bool start(const Options& options, std::ostream& out, std::string& error);
 
     // Runs one command (its words). Answers go to `out`, one a line; a fault
@@ -48,13 +53,27 @@ private:
     bool cmdItems(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
     bool cmdList(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
     bool cmdCategory(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+    // Reference data (ReferenceCommands.cpp).
+    bool cmdBond(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+    bool cmdAh(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+    bool cmdDetail(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+    bool cmdStrategy(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
     void help(std::ostream& out) const;
+
+    // What the host does once the three services have started: the stock
+    // details and A/H data, the bond information, the industry categories it
+    // supplies, the reload of grouping, logic-grouping and conditional
+    // categories, and the table writers. Writes one summary line to `out`.
+    void runStartUpSteps(const Universe& universe, std::ostream& out);
 
     // The id named by a word, false (with a message) when the word is not a
     // number or no service knows the id.
     bool parseId(const std::string& word, int& id, std::ostream& err) const;
     bool isKnownId(int id) const;
-    bool isScriptId(int id) const;
+    // Ids 10001 to 40000: the catalogue's dispatch gives them its system
+    // test, so the host asks the script category service about them.
+    static bool isAskedOfScripts(int id);
+    // The category's name for display (UTF-8), empty when none.
     std::string categoryName(int id) const;
     bool isMember(const std::string& market, const std::string& code, const std::string& name, int id);
     // Members of a category by market: (code, name) in filing order.
@@ -72,5 +91,9 @@ private:
 
 // Splits a command line into words at blanks.
 std::vector<std::string> splitWords(const std::string& line);
+
+// A text for display: a text that is valid UTF-8 as it stands; any other is
+// taken to be in the host's code page (GBK) and converted to UTF-8.
+std::string displayText(const std::string& text);
 
 }  // namespace pqexample

@@ -50,10 +50,16 @@ bool isSkipped(const std::string& line) {
     return first == std::string::npos || line[first] == '#';
 }
 
-// One row being read: the instrument and its bond issue fields.
+const int kFirstIndustryId = 100001;
+const int kLastIndustryId = 100999;
+
+// One row being read: the instrument, its bond issue fields, its ratings and
+// its industry category (0: none).
 struct Row {
     CInstrumentDetail instrument;
     CBondIssueInfo issue;
+    BondRating rating;
+    int industry = 0;
 };
 
 // Setter of one column: false when the cell does not fit the field.
@@ -74,6 +80,12 @@ Setter real(double CInstrumentDetail::*field) {
 Setter issueText(std::string CBondIssueInfo::*field) {
     return [field](Row& row, const std::string& cell) {
         row.issue.*field = cell;
+        return true;
+    };
+}
+Setter ratingText(std::string BondRating::*field) {
+    return [field](Row& row, const std::string& cell) {
+        row.rating.*field = cell;
         return true;
     };
 }
@@ -110,6 +122,13 @@ const std::map<std::string, Setter>& instrumentColumns() {
         {"IssueDate", issueText(&CBondIssueInfo::m_strIssueDate)},
         {"IssueAmount",
          [](Row& row, const std::string& cell) { return utils::parseDouble(cell, row.issue.m_dIssueAmount); }},
+        {"FacilityRating", ratingText(&BondRating::facility)},
+        {"IssuerRating", ratingText(&BondRating::issuer)},
+        {"GuarantorRating", ratingText(&BondRating::guarantor)},
+        {"IndustryCategoryID",
+         [](Row& row, const std::string& cell) {
+             return parseInt(cell, row.industry) && row.industry >= kFirstIndustryId && row.industry <= kLastIndustryId;
+         }},
     };
     return columns;
 }
@@ -173,6 +192,7 @@ bool loadInstrumentFile(const std::string& path, Universe& out, std::string& err
     for (const std::string& name : header) setters.push_back(&columns.at(name));
 
     std::set<std::string> keys;
+    std::set<std::string> ratedCodes;
     std::string line;
     while (std::getline(in, line)) {
         ++lineNo;
@@ -202,7 +222,19 @@ bool loadInstrumentFile(const std::string& path, Universe& out, std::string& err
                     " is listed twice";
             return false;
         }
-        out.instruments.push_back(boost::make_shared<CInstrumentDetail>(inst));
+        const BondRating& rating = row.rating;
+        if (!rating.facility.empty() || !rating.issuer.empty() || !rating.guarantor.empty()) {
+            if (!ratedCodes.insert(inst.InstrumentID).second) {
+                error = where(path, lineNo) + "the code " + inst.InstrumentID +
+                        " is rated twice (ratings are kept by code alone)";
+                return false;
+            }
+            out.bondRatings.push_back(rating);
+            out.bondRatings.back().code = inst.InstrumentID;
+        }
+        auto record = boost::make_shared<CInstrumentDetail>(inst);
+        out.instruments.push_back(record);
+        if (row.industry != 0) out.industryMembers[row.industry].push_back(record);
         if (!row.issue.m_strIssuerId.empty()) {
             auto issue = boost::make_shared<CBondIssueInfo>(row.issue);
             issue->m_strMarket = inst.ExchangeID;

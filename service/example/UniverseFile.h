@@ -3,6 +3,7 @@
 // service/README.md): tab-separated text, '#' lines are comments, the first
 // other line names the columns.
 #include <boost/unordered_map.hpp>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,26 @@
 
 namespace pqexample {
 
+// The rating texts of one bond (an empty text: no rating of that kind).
+struct BondRating {
+    std::string code;
+    std::string facility;
+    std::string issuer;
+    std::string guarantor;
+};
+
 struct Universe {
     // In file order; (ExchangeID, InstrumentID) is unique.
     std::vector<pqservice::CInstrumentDetailPtr> instruments;
     // Bond issue records of the rows that name an issuer, keyed by
     // utils::zvStockKey(market, code).
     boost::unordered_map<std::string, pqservice::CBondIssueInfoPtr> bondIssues;
+    // The ratings of the rows that give one, in file order; a code is rated
+    // once (the data centre keeps ratings by code alone).
+    std::vector<BondRating> bondRatings;
+    // Industry category id (100001 to 100999) -> the instruments listed in
+    // it, in file order.
+    std::map<int, std::vector<pqservice::CInstrumentDetailPtr>> industryMembers;
 };
 
 // Reads an instrument file. Columns: ExchangeID, InstrumentID and
@@ -23,7 +38,8 @@ struct Universe {
 // keeps the record's default. Returns false with "<path>:<line>: <reason>"
 // in `error` on the first fault (unreadable file, unknown or repeated column,
 // missing required column, wrong number of cells, a number that does not
-// parse, an empty market or code, a repeated instrument); `out` is then
+// parse, an industry category id outside 100001 to 100999, an empty market
+// or code, a repeated instrument, a code rated twice); `out` is then
 // unspecified.
 bool loadInstrumentFile(const std::string& path, Universe& out, std::string& error);
 

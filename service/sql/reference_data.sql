@@ -61,6 +61,9 @@ INSERT INTO pq_ref_fund_manager (market, code, manager_type, manager_id) VALUES 
 INSERT INTO pq_ref_fund_manager (market, code, manager_type, manager_id) VALUES ('SH', '510028', 3057, 'CUS_ICBC');
 INSERT INTO pq_ref_fund_manager (market, code, manager_type, manager_id) VALUES ('SH', '510028', 3059, 'MGR_GTF001');
 INSERT INTO pq_ref_fund_manager (market, code, manager_type, manager_id) VALUES ('SH', '510041', 3056, 'MGR_GF');
+-- The OTC plans of the manager M001 (the sample conditional category 50004).
+INSERT INTO pq_ref_fund_manager (market, code, manager_type, manager_id) VALUES ('OTC', 'OTC00001', 3056, 'M001');
+INSERT INTO pq_ref_fund_manager (market, code, manager_type, manager_id) VALUES ('OTC', 'OTC00003', 3056, 'M001');
 
 INSERT INTO pq_ref_trading (market, code, afloats, turnover_rate) VALUES ('SH', '600000', 2000000000, 0.0125);
 INSERT INTO pq_ref_trading (market, code, afloats, turnover_rate) VALUES ('SZ', '000001', 1450000000, 0.021);

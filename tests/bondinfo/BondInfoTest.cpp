@@ -9,12 +9,19 @@
 #include <regex>
 #include <thread>
 
-#include "tests/futures/CatalogueAccess.h"
+#include "tests/support/CatalogueAccess.h"
+
+namespace pqservice {
+struct CppCategoryTestAccess::Local {
+    static std::size_t bondInfoCount(CppCategory& c) { return c.m_mapBondInfos.size(); }
+};
+}  // namespace pqservice
 
 namespace {
 
 using namespace pqservice;
 using pqtest::Access;
+typedef pqservice::CppCategoryTestAccess::Local LocalAccess;
 
 typedef std::vector<std::pair<std::string, std::string>> Pairs;
 
@@ -22,7 +29,7 @@ const char* const kOpGet = "[pqservice::CppCategory::getBondInfo] ";
 const char* const kOpQuery = "[pqservice::CppCategory::queryBondInfo] ";
 const char* const kOpValuations = "[pqservice::CppCategory::queryBondValuationDatas] ";
 
-class BondInfo : public pqtest::CatalogueTest {
+class BondInfo : public pqtest::RecordingCatalogueTest {
 protected:
     int callsOf(const std::string& call) {
         std::vector<std::string> all = calls();
@@ -92,7 +99,7 @@ TEST_F(BondInfo, GetBondInfoKeepsWhatTheScriptAnsweredAndNoFailure) {
         EXPECT_EQ(callsOf(call), row.memoised ? 1 : 2);
         EXPECT_EQ(lua_gettop(L), top);
     }
-    EXPECT_EQ(Access::bondInfoCount(cat()), 5u);
+    EXPECT_EQ(LocalAccess::bondInfoCount(cat()), 5u);
 }
 
 TEST_F(BondInfo, WithoutALuaStateNothingIsAskedNorKept) {
@@ -100,7 +107,7 @@ TEST_F(BondInfo, WithoutALuaStateNothingIsAskedNorKept) {
     EXPECT_EQ(cat().getBondInfo("SH", "019547"), Pairs());
     cat().queryBondInfo("[]");
     EXPECT_TRUE(capture.lines().empty());
-    EXPECT_EQ(Access::bondInfoCount(cat()), 0u);
+    EXPECT_EQ(LocalAccess::bondInfoCount(cat()), 0u);
     // Once the state is there, the bond is asked for.
     loadScript(kGetScript);
     EXPECT_EQ(cat().getBondInfo("SH", "019547"), (Pairs{{"issuer", "X"}, {"rating", "AAA"}}));
@@ -124,7 +131,7 @@ end
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong, std::vector<int>(8, 0));
-    EXPECT_EQ(Access::bondInfoCount(cat()), 40u);
+    EXPECT_EQ(LocalAccess::bondInfoCount(cat()), 40u);
 }
 
 TEST_F(BondInfo, QueryBondInfoSetsTheAutoUpdateFlagAndHandsTheTextOver) {

@@ -11,6 +11,7 @@ namespace {
 
 using namespace pqservice;
 using pqtest::Access;
+using pqtest::LocalAccess;
 
 class LuaState : public pqtest::CatalogueTest {};
 
@@ -61,14 +62,14 @@ TEST_F(LuaState, EightFunctionsArePublished) {
     const char* names[] = {"isStockInCppCategory",  "getCategoryIdNum",       "getCategoryIdAt",
                            "getCategory",           "getNewFtCategoryIdNum",  "getNewFtCategoryIdAt",
                            "isStockInInstrumentMap", "getDescription"};
-    for (const char* name : names) EXPECT_EQ(evalString(std::string("return type(") + name + ")"), "function") << name;
+    for (const char* name : names) EXPECT_EQ(eval(std::string("return type(") + name + ")"), "function") << name;
 }
 
 TEST_F(LuaState, TheScriptCanUseThePublishedFunctionsWhileItLoads) {
     Access::addCategory(cat(), 1001, "all");
     Access::genCategoryIdList(cat());
     loadScript("seen = getCategoryIdNum() .. ':' .. getCategoryIdAt(0)\n");
-    EXPECT_EQ(evalString("return seen"), "1:1001");
+    EXPECT_EQ(eval("return seen"), "1:1001");
 }
 
 TEST_F(LuaState, IndexFunctionsAtTheEdges) {
@@ -76,10 +77,10 @@ TEST_F(LuaState, IndexFunctionsAtTheEdges) {
     for (int id : {1001, 2101, 60001}) Access::addCategory(cat(), id, "c");
     Access::genCategoryIdList(cat());
     Access::addCategory(cat(), 70001, "not listed until the list is rebuilt");
-    for (int id : {60001, 60002}) Access::addNewFtCategory(cat(), id);
+    for (int id : {60001, 60002}) LocalAccess::addNewFtCategory(cat(), id);
 
-    EXPECT_EQ(evalString("return tostring(getCategoryIdNum())"), "3");
-    EXPECT_EQ(evalString("return tostring(getNewFtCategoryIdNum())"), "2");
+    EXPECT_EQ(eval("return tostring(getCategoryIdNum())"), "3");
+    EXPECT_EQ(eval("return tostring(getNewFtCategoryIdNum())"), "2");
     struct Row {
         const char* call;
         const char* expected;
@@ -89,16 +90,16 @@ TEST_F(LuaState, IndexFunctionsAtTheEdges) {
         {"getCategoryIdAt(3)", "0"},       {"getNewFtCategoryIdAt(-1)", "0"}, {"getNewFtCategoryIdAt(1)", "60002"},
         {"getNewFtCategoryIdAt(2)", "0"},  {"getNewFtCategoryIdAt(0)", "60001"},
     };
-    for (const Row& row : rows) EXPECT_EQ(evalString(std::string("return tostring(") + row.call + ")"), row.expected)
+    for (const Row& row : rows) EXPECT_EQ(eval(std::string("return tostring(") + row.call + ")"), row.expected)
         << row.call;
 }
 
 TEST_F(LuaState, GetCategoryGivesTheRecordOrNil) {
     loadScript("");
     Access::addCategory(cat(), 1001, "all stocks", "d", ZV_CST_SYSTEM, ZV_CTT_STOCK, -1);
-    EXPECT_EQ(evalString("local c = getCategory(1001) return c.m_strName .. '/' .. c.m_nCategoryId"),
+    EXPECT_EQ(eval("local c = getCategory(1001) return c.m_strName .. '/' .. c.m_nCategoryId"),
               "all stocks/1001");
-    EXPECT_EQ(evalString("return tostring(getCategory(7) == nil)"), "true");
+    EXPECT_EQ(eval("return tostring(getCategory(7) == nil)"), "true");
     EXPECT_EQ(cat().getCategories().size(), 1u);  // the absent id was not inserted
 }
 
@@ -106,9 +107,9 @@ TEST_F(LuaState, GetDescriptionOnlyForNativeFuturesIds) {
     loadScript("");
     Access::descriptions(cat())[2101] = "{\"d\":1}";
     Access::descriptions(cat())[5000] = "stored but not a native futures id";
-    EXPECT_EQ(evalString("return getDescription(2101)"), "{\"d\":1}");
-    EXPECT_EQ(evalString("return getDescription(5000)"), "");
-    EXPECT_EQ(evalString("return getDescription(60001)"), "");
+    EXPECT_EQ(eval("return getDescription(2101)"), "{\"d\":1}");
+    EXPECT_EQ(eval("return getDescription(5000)"), "");
+    EXPECT_EQ(eval("return getDescription(60001)"), "");
 }
 
 TEST_F(LuaState, InstrumentMapAndMembershipReachTheirTargets) {
@@ -117,13 +118,13 @@ TEST_F(LuaState, InstrumentMapAndMembershipReachTheirTargets) {
     inst->ExchangeID = "SH";
     inst->InstrumentID = "600000";
     TraderCenter::instance()->getDataCenter()->addInstrument(inst);
-    EXPECT_EQ(evalString("return tostring(isStockInInstrumentMap('SH', '600000'))"), "true");
-    EXPECT_EQ(evalString("return tostring(isStockInInstrumentMap('SZ', '600000'))"), "false");
+    EXPECT_EQ(eval("return tostring(isStockInInstrumentMap('SH', '600000'))"), "true");
+    EXPECT_EQ(eval("return tostring(isStockInInstrumentMap('SZ', '600000'))"), "false");
 
     // The script sees the catalogue's own answer.
     for (int id : {1001, 2101, 40001}) {
         bool direct = cat().isStockInCppCategory("SH", "600000", "pf", id);
-        EXPECT_EQ(evalString("return tostring(isStockInCppCategory('SH', '600000', 'pf', " + std::to_string(id) + "))"),
+        EXPECT_EQ(eval("return tostring(isStockInCppCategory('SH', '600000', 'pf', " + std::to_string(id) + "))"),
                   direct ? "true" : "false")
             << id;
     }

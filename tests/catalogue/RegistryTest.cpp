@@ -8,6 +8,7 @@ namespace {
 
 using namespace pqservice;
 using pqtest::Access;
+using pqtest::LocalAccess;
 
 class Registry : public pqtest::CatalogueTest {};
 
@@ -25,9 +26,9 @@ TEST_F(Registry, AddReplacesRemoveErasesOnlyWhatIsThere) {
     EXPECT_EQ(c->m_nInstitution, 7);
 
     Access::genCategoryIdList(cat());
-    Access::removeCategory(cat(), 4242);  // not there: nothing changes
+    LocalAccess::removeCategory(cat(), 4242);  // not there: nothing changes
     EXPECT_EQ(cat().getCategories().size(), 1u);
-    Access::removeCategory(cat(), 1001);
+    LocalAccess::removeCategory(cat(), 1001);
     EXPECT_FALSE(cat().getCategory(1001));
     // The id list keeps a removed id until it is rebuilt.
     EXPECT_EQ(cat().getCategoryIds(), std::vector<int>{1001});
@@ -40,8 +41,8 @@ TEST_F(Registry, GettersHandOutCopiesAndInsertNothing) {
     EXPECT_TRUE(cat().getCategories().empty());
 
     Access::addCategory(cat(), 2101, "cu");
-    Access::addNewFtCategory(cat(), 60001);
-    Access::addNewFtCategory(cat(), 60001);  // no test for duplicates
+    LocalAccess::addNewFtCategory(cat(), 60001);
+    LocalAccess::addNewFtCategory(cat(), 60001);  // no test for duplicates
     Access::genCategoryIdList(cat());
 
     std::map<int, CCategoryInfoPtr> all = cat().getCategories();
@@ -102,7 +103,7 @@ TEST_F(Registry, TradeTypesFromTheScript) {
     const boost::unordered_map<int, EZvCategoryTradeType> expected = {
         {1001, ZV_CTT_STOCK}, {1002, ZV_CTT_STOCK}, {1004, ZV_CTT_FUTURE_OPTION}, {5, ZV_CTT_GOLD}};
     EXPECT_EQ(types, expected);
-    EXPECT_EQ(evalString("return seenParam"), Access::conf(cat()).toParam());
+    EXPECT_EQ(eval("return seenParam"), Access::conf(cat()).toParam());
 }
 
 TEST_F(Registry, TradeTypeFailuresAreLoggedAndKeepWhatWasThere) {
@@ -196,11 +197,11 @@ TEST_F(Registry, IdRangePredicatesAtTheirBounds) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);
-        EXPECT_EQ(Access::isGroupCategoryId(cat(), r.id), r.group);
-        EXPECT_EQ(Access::isLogicGroupCategoryId(cat(), r.id), r.logic);
-        EXPECT_EQ(Access::isConditionCategoryId(cat(), r.id), r.condition);
-        EXPECT_EQ(Access::isNestCategoryId(cat(), r.id), r.nest);
-        EXPECT_EQ(Access::isThirdPartyCategoryCandidate(cat(), r.id), r.thirdParty);
+        EXPECT_EQ(LocalAccess::isGroupCategoryId(cat(), r.id), r.group);
+        EXPECT_EQ(LocalAccess::isLogicGroupCategoryId(cat(), r.id), r.logic);
+        EXPECT_EQ(LocalAccess::isConditionCategoryId(cat(), r.id), r.condition);
+        EXPECT_EQ(LocalAccess::isNestCategoryId(cat(), r.id), r.nest);
+        EXPECT_EQ(LocalAccess::isThirdPartyCategoryCandidate(cat(), r.id), r.thirdParty);
         EXPECT_EQ(cat().isNativeFtProductCategoryId(r.id), r.nativeFt);
         EXPECT_EQ(CppCategory::isFtProductCategoryId(r.id), r.ft);
     }

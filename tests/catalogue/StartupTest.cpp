@@ -11,19 +11,9 @@ namespace {
 
 using namespace pqservice;
 using pqtest::Access;
+using pqtest::instrument;
 
 class Startup : public pqtest::CatalogueTest {};
-
-CInstrumentDetailPtr futures(const std::string& market, const std::string& code, const std::string& product,
-                             const std::string& productName = "", const std::string& abroadExchange = "") {
-    CInstrumentDetailPtr p(new CInstrumentDetail());
-    p->ExchangeID = market;
-    p->InstrumentID = code;
-    p->ProductCode = product;
-    p->ProductName = productName;
-    p->AbroadExchangeID = abroadExchange;
-    return p;
-}
 
 std::string description(const std::string& oldId, const std::string& product) {
     return "{\"description\" : {\"oldID\" : \"" + oldId + "\",\"property\":\"" + product + "\"}}";
@@ -89,16 +79,16 @@ struct NewProductRow {
 
 TEST_F(Startup, UpdateInstrumentListCreatesOneCategoryPerNewProduct) {
     const std::vector<NewProductRow> rows = {
-        {"exchange without a base", "XYZ", futures("XYZ", "cu2406", "cu", "Copper"), 100001, ZV_CTT_FUTURE, "Copper",
+        {"exchange without a base", "XYZ", instrument("XYZ", "cu2406", "cu", "Copper"), 100001, ZV_CTT_FUTURE, "Copper",
          "cu", true},
-        {"domestic exchange, no product name", "SHFE", futures("SHFE", "cu2406", "cu"), 2101, ZV_CTT_FUTURE, "cu",
+        {"domestic exchange, no product name", "SHFE", instrument("SHFE", "cu2406", "cu"), 2101, ZV_CTT_FUTURE, "cu",
          "cu", true},
-        {"GFEX keeps its base 2029", "GFEX", futures("GFEX", "si2406", "si"), 2030, ZV_CTT_FUTURE, "si", "si", true},
-        {"option product", "SHFE", futures("SHFE", "cu2406C70000", "cu_o", "Copper option"), 4101,
+        {"GFEX keeps its base 2029", "GFEX", instrument("GFEX", "si2406", "si"), 2030, ZV_CTT_FUTURE, "si", "si", true},
+        {"option product", "SHFE", instrument("SHFE", "cu2406C70000", "cu_o", "Copper option"), 4101,
          ZV_CTT_FUTURE_OPTION, "cu_o", "cu_o", false},
-        {"abroad market: the instrument's exchange", "OF", futures("OF", "GC2406", "GC", "Gold", "CME"), 106501,
+        {"abroad market: the instrument's exchange", "OF", instrument("OF", "GC2406", "GC", "Gold", "CME"), 106501,
          ZV_CTT_FUTURE, "Gold", "GC", true},
-        {"abroad exchange without a base", "OF", futures("OF", "HSI2406", "HSI", "", "HKEX"), 100001, ZV_CTT_FUTURE,
+        {"abroad exchange without a base", "OF", instrument("OF", "HSI2406", "HSI", "", "HKEX"), 100001, ZV_CTT_FUTURE,
          "HSI", "HSI", true},
     };
     for (const NewProductRow& row : rows) {
@@ -133,8 +123,8 @@ TEST_F(Startup, UpdateInstrumentListCreatesOneCategoryPerNewProduct) {
 TEST_F(Startup, AProductListedTwiceOrAgainGetsOneCategory) {
     // The base that the new futures loader gives SHFE during init.
     Access::ftBase(cat())["SHFE"] = 60000;
-    cat().updateInstrumentList("SHFE", {futures("SHFE", "cu2406", "cu"), futures("SHFE", "cu2407", "cu")});
-    cat().updateInstrumentList("SHFE", {futures("SHFE", "cu2408", "cu")});
+    cat().updateInstrumentList("SHFE", {instrument("SHFE", "cu2406", "cu"), instrument("SHFE", "cu2407", "cu")});
+    cat().updateInstrumentList("SHFE", {instrument("SHFE", "cu2408", "cu")});
     EXPECT_EQ(cat().getNewFtCategoryIds(), std::vector<int>{60001});
     EXPECT_EQ(cat().getCategories().size(), 1u);
 
@@ -143,7 +133,7 @@ TEST_F(Startup, AProductListedTwiceOrAgainGetsOneCategory) {
     Access::addCategory(cat(), 2102, "old aluminium", "al", ZV_CST_SYSTEM, ZV_CTT_FUTURE);
     Access::productIds(cat())["al"] = 2102;
     Access::oldIds(cat())["al"] = 2102;
-    cat().updateInstrumentList("SHFE", {futures("SHFE", "al2406", "al"), futures("SHFE", "al2407", "al")});
+    cat().updateInstrumentList("SHFE", {instrument("SHFE", "al2406", "al"), instrument("SHFE", "al2407", "al")});
     EXPECT_EQ(cat().getNewFtCategoryIds(), (std::vector<int>{60001, 60002}));
     EXPECT_EQ(Access::productIds(cat()).at("al"), 60002);
     EXPECT_EQ(Access::descriptions(cat()).at(60002), description("2102", "al"));
@@ -151,8 +141,9 @@ TEST_F(Startup, AProductListedTwiceOrAgainGetsOneCategory) {
 }
 
 TEST_F(Startup, ProductsOfOneExchangeTakeConsecutiveIds) {
-    cat().updateInstrumentList("SHFE", {futures("SHFE", "cu2406", "cu"), futures("SHFE", "al2406", "al"),
-                                        futures("SHFE", "cu2406C70000", "cu_o"), futures("SHFE", "al2406P100", "al_o")});
+    cat().updateInstrumentList("SHFE", {instrument("SHFE", "cu2406", "cu"), instrument("SHFE", "al2406", "al"),
+                                        instrument("SHFE", "cu2406C70000", "cu_o"),
+                                        instrument("SHFE", "al2406P100", "al_o")});
     EXPECT_EQ(cat().getNewFtCategoryIds(), (std::vector<int>{2101, 2102}));
     ASSERT_TRUE(cat().getCategory(4101));
     EXPECT_EQ(cat().getCategory(4101)->m_strName, "cu_o");
@@ -167,7 +158,7 @@ TEST_F(Startup, NewIdsNeverOverwriteARegisteredCategory) {
     Access::productIds(cat())["cu"] = 2101;
     Access::oldIds(cat())["cu"] = 2101;
 
-    cat().updateInstrumentList("SHFE", {futures("SHFE", "cu2406", "cu"), futures("SHFE", "zn2406C100", "zn_o")});
+    cat().updateInstrumentList("SHFE", {instrument("SHFE", "cu2406", "cu"), instrument("SHFE", "zn2406C100", "zn_o")});
     EXPECT_EQ(cat().getCategory(2101)->m_strName, "old copper");
     EXPECT_EQ(cat().getCategory(4101)->m_strName, "someone else's");
     ASSERT_TRUE(cat().getCategory(2102));
@@ -179,7 +170,7 @@ TEST_F(Startup, NewIdsNeverOverwriteARegisteredCategory) {
 }
 
 TEST_F(Startup, ProductCodesAreEscapedInTheDescription) {
-    cat().updateInstrumentList("XYZ", {futures("XYZ", "q1", "q\"1")});
+    cat().updateInstrumentList("XYZ", {instrument("XYZ", "q1", "q\"1")});
     EXPECT_EQ(Access::descriptions(cat()).at(100001), description("-1", "q\\\"1"));
     EXPECT_EQ(cat().getCategory(100001)->m_strDescription, "q\"1");
 }

@@ -4,6 +4,7 @@
 // that hold in every state the writers pass through. It must pass under
 // ThreadSanitizer too.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <atomic>
 #include <map>
@@ -63,6 +64,8 @@ protected:
         utils::CLogCenter::instance()->setLogEnabled(true);
     }
     void TearDown() override {
+        // The catalogue leaves its Lua state to the process; the test closes it.
+        if (lua_State* L = cat().luaState()) lua_close(L);
         utils::CSingletonT<CppCategory>::release();
         pqtest::resetHost();
     }

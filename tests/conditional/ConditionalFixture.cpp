@@ -148,25 +148,7 @@ void runIn(lua_State* L, const std::string& code) {
 void ConditionalTest::catalogueLua(const std::string& code) { runIn(cat().luaState(), code); }
 void ConditionalTest::serviceLua(const std::string& code) { runIn(service().luaState(), code); }
 
-std::vector<std::string> ConditionalTest::calls() {
-    std::vector<std::string> out;
-    lua_State* L = cat().luaState();
-    if (L == nullptr) return out;
-    int top = lua_gettop(L);
-    lua_getglobal(L, "calls");
-    if (lua_istable(L, -1)) {
-        for (int i = 1;; ++i) {
-            lua_rawgeti(L, -1, i);
-            if (!lua_isstring(L, -1)) break;
-            size_t len = 0;
-            const char* s = lua_tolstring(L, -1, &len);
-            out.emplace_back(s, len);
-            lua_pop(L, 1);
-        }
-    }
-    lua_settop(L, top);
-    return out;
-}
+std::vector<std::string> ConditionalTest::calls() { return recordedCalls(cat().luaState()); }
 
 std::vector<std::string> ConditionalTest::messagesAt(int level) const {
     std::vector<std::string> out;

@@ -20,16 +20,14 @@
 #include "host/utils/LogCapture.h"
 #include "host/utils/MySQLConf.h"
 #include "host/vkbase/TraderCenter.h"
+#include "tests/support/CatalogueAccess.h"
 #include "tests/support/ServiceFolder.h"
 
 namespace pqservice {
 
-struct CppCategoryTestAccess {
-    static void initLuaState(CppCategory& c) { c.initLuaState(); }
-    static void setConf(CppCategory& c, const utils::CMySQLConf& conf) { c.m_mysqlConf = conf; }
-    static bool isIn(const CppCategory& c, const std::string& market, const std::string& code, int id) {
-        return c.isStockInConditionalCategory(market, code, code, id);
-    }
+// The conditional store, the nested topology and the custom item lists of
+// the catalogue, filled and read by hand.
+struct CppCategoryTestAccess::Local {
     static double averageDealAmount(const CppCategory& c, const std::string& market, const std::string& code,
                                     int nDur) {
         return c.getAverageDealAmount(market, code, nDur);
@@ -50,9 +48,6 @@ struct CppCategoryTestAccess {
     static void setNest(CppCategory& c, int id, const std::vector<int>& children) {
         c.setNestCategoryChildren(id, children);
     }
-    static void addCategory(CppCategory& c, int id, const std::string& name) {
-        c.addCategory(id, name, "", ZV_CST_CUSTOM, ZV_CTT_ALL, -1);
-    }
     static std::map<std::string, std::set<std::string>> items(CppCategory& c, int id) {
         boost::shared_lock<boost::shared_mutex> lock(c.m_customItemsMutex);
         auto it = c.m_mapCustomCategoryItems.find(id);
@@ -61,11 +56,6 @@ struct CppCategoryTestAccess {
     static void setItems(CppCategory& c, int id, const std::string& market, const std::set<std::string>& codes) {
         boost::unique_lock<boost::shared_mutex> lock(c.m_customItemsMutex);
         c.m_mapCustomCategoryItems[id][market] = codes;
-    }
-    static MembershipMemo& memo(CppCategory& c) { return c.m_mapCategoryCache; }
-    static void closeLua(CppCategory& c) {
-        if (c.m_pLuaState) lua_close(c.m_pLuaState);
-        c.m_pLuaState = nullptr;
     }
 };
 
@@ -81,7 +71,7 @@ struct LuaCategoryTestAccess {
 
 namespace pqtest {
 
-using Access = pqservice::CppCategoryTestAccess;
+using LocalAccess = pqservice::CppCategoryTestAccess::Local;
 
 // The scripted category of the test service script that holds every
 // instrument: a scope that lets every market through to the measure.
@@ -141,7 +131,7 @@ protected:
     // Stores a condition under id (updateConditionalCategory) and asks the
     // conditional test.
     void define(int id, const std::string& condition) { cat().updateConditionalCategory(id, condition); }
-    bool in(const std::string& market, const std::string& code, int id) { return Access::isIn(cat(), market, code, id); }
+    bool in(const std::string& market, const std::string& code, int id) { return cat().isStockInConditionalCategory(market, code, code, id); }
 
     std::vector<std::string> messages() const { return m_capture->messages(); }
     std::vector<std::string> messagesAt(int level) const;

@@ -30,7 +30,7 @@ TEST_F(ConditionalLoader, ConditionFieldsAreReadFromTheDescription) {
                   "{\"LowerType\": 2, \"Lower\": 0.5, \"LowerText\": \"AA\", \"UpperType\": 1, \"Upper\": 9000000000, "
                   "\"UpperText\": \"AAA\"}, \"Count\": 5, \"Value\": 12345678901, \"StrValue\": \"2\", "
                   "\"StrValue2\": \"\\u0041\\u4e2d\"}, \"other\": [1]}");
-    boost::shared_ptr<CConditionalCategory> r = Access::record(cat(), 50001);
+    boost::shared_ptr<CConditionalCategory> r = LocalAccess::record(cat(), 50001);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->m_nScopeCategoryId, 1101);
     EXPECT_EQ(r->m_nConditionType, 2914);
@@ -49,7 +49,7 @@ TEST_F(ConditionalLoader, ConditionFieldsAreReadFromTheDescription) {
 
 TEST_F(ConditionalLoader, UtfEightTextsAreStoredInTheHostCodePage) {
     define(50001, "{\"description\": {\"StrValue\": \"\xe4\xb8\xad\xe6\x96\x87\"}}");
-    boost::shared_ptr<CConditionalCategory> r = Access::record(cat(), 50001);
+    boost::shared_ptr<CConditionalCategory> r = LocalAccess::record(cat(), 50001);
     ASSERT_TRUE(r);
     std::string expected = "\xe4\xb8\xad\xe6\x96\x87";
     utils::safeUtf82Gbk(expected);
@@ -59,7 +59,7 @@ TEST_F(ConditionalLoader, UtfEightTextsAreStoredInTheHostCodePage) {
 
 TEST_F(ConditionalLoader, TextsThatStoreNothing) {
     define(50001, conditionText(1101, 2001, anyValue()));
-    boost::shared_ptr<CConditionalCategory> before = Access::record(cat(), 50001);
+    boost::shared_ptr<CConditionalCategory> before = LocalAccess::record(cat(), 50001);
     ASSERT_TRUE(before);
     clearLog();
     struct Case {
@@ -77,22 +77,22 @@ TEST_F(ConditionalLoader, TextsThatStoreNothing) {
     for (const Case& c : cases) {
         clearLog();
         define(50001, c.text);
-        EXPECT_EQ(Access::record(cat(), 50001), before) << c.text;  // the stored record stays
+        EXPECT_EQ(LocalAccess::record(cat(), 50001), before) << c.text;  // the stored record stays
         if (c.logged)
             EXPECT_EQ(messagesAt(utils::LOG_ERROR), std::vector<std::string>{kParseError + c.text}) << c.text;
         else
             EXPECT_TRUE(messages().empty()) << c.text;
     }
-    EXPECT_FALSE(Access::record(cat(), 50002));
+    EXPECT_FALSE(LocalAccess::record(cat(), 50002));
     define(50002, "{\"description\": 5}");
-    EXPECT_FALSE(Access::record(cat(), 50002));
+    EXPECT_FALSE(LocalAccess::record(cat(), 50002));
 }
 
 TEST_F(ConditionalLoader, AnUpdateReplacesTheRecordWhole) {
     define(50001, conditionText(1101, 2001, atLeast("5"), ", \"Count\": 3"));
-    boost::shared_ptr<CConditionalCategory> first = Access::record(cat(), 50001);
+    boost::shared_ptr<CConditionalCategory> first = LocalAccess::record(cat(), 50001);
     define(50001, conditionText(1102, 2002, anyValue()));
-    boost::shared_ptr<CConditionalCategory> second = Access::record(cat(), 50001);
+    boost::shared_ptr<CConditionalCategory> second = LocalAccess::record(cat(), 50001);
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     // The record handed out before is unchanged; the new one holds no field of the old.
@@ -104,8 +104,8 @@ TEST_F(ConditionalLoader, AnUpdateReplacesTheRecordWhole) {
 }
 
 TEST_F(ConditionalLoader, NestScopesBecomeTheOnlyNestedChild) {
-    Access::setNest(cat(), 50001, {70005, 70006});
-    Access::setNest(cat(), 50002, {70007});
+    LocalAccess::setNest(cat(), 50001, {70005, 70006});
+    LocalAccess::setNest(cat(), 50002, {70007});
     struct Case {
         int id;
         int scope;
@@ -119,11 +119,11 @@ TEST_F(ConditionalLoader, NestScopesBecomeTheOnlyNestedChild) {
     };
     for (const Case& c : cases) {
         define(c.id, conditionText(c.scope, 2001, anyValue()));
-        std::map<int, std::vector<int>> nest = Access::nest(cat());
+        std::map<int, std::vector<int>> nest = LocalAccess::nest(cat());
         auto it = nest.find(c.id);
         EXPECT_EQ(it == nest.end() ? std::vector<int>() : it->second, c.children) << c.id;
     }
-    EXPECT_EQ(Access::nest(cat()).count(50006), 0u);
+    EXPECT_EQ(LocalAccess::nest(cat()).count(50006), 0u);
 }
 
 TEST_F(ConditionalLoader, ItemListConditionsLoadTheirItems) {
@@ -131,7 +131,7 @@ TEST_F(ConditionalLoader, ItemListConditionsLoadTheirItems) {
     define(50001, conditionText(1101, 2910, anyValue()));
     EXPECT_EQ(calls(), std::vector<std::string>{"queryCategoryItemIds(string:50001,string:" + m_param + ")"});
     std::map<std::string, std::set<std::string>> expected = {{"SH", {"600000"}}, {"SZ", {"000001"}}};
-    EXPECT_EQ(Access::items(cat(), 50001), expected);
+    EXPECT_EQ(LocalAccess::items(cat(), 50001), expected);
     // Other types do not.
     clearCalls();
     define(50002, conditionText(1101, 2911, anyValue()));
@@ -158,8 +158,8 @@ TEST_F(ConditionalLoader, ReadOneRegistersAndStores) {
     EXPECT_EQ(info->m_eSysType, pqservice::ZV_CST_CONDITIONAL);
     EXPECT_EQ(info->m_eTradeType, pqservice::ZV_CTT_HGT);
     EXPECT_EQ(info->m_nInstitution, -12);
-    ASSERT_TRUE(Access::record(cat(), 50001));
-    EXPECT_EQ(Access::record(cat(), 50001)->m_nConditionType, 2001);
+    ASSERT_TRUE(LocalAccess::record(cat(), 50001));
+    EXPECT_EQ(LocalAccess::record(cat(), 50001)->m_nConditionType, 2001);
     EXPECT_TRUE(messages().empty());
 }
 
@@ -195,7 +195,7 @@ TEST_F(ConditionalLoader, ReadOneFailures) {
         EXPECT_EQ(lua_gettop(L), top) << c.setup;
         EXPECT_EQ(messagesAt(utils::LOG_ERROR), std::vector<std::string>{c.message}) << c.setup;
         EXPECT_FALSE(cat().getCategory(50001)) << c.setup;
-        EXPECT_FALSE(Access::record(cat(), 50001)) << c.setup;
+        EXPECT_FALSE(LocalAccess::record(cat(), 50001)) << c.setup;
     }
     // A strict institution text with a sign is an integer.
     Access::closeLua(cat());
@@ -225,8 +225,8 @@ protected:
         setText("conditions['50009']", conditionText(70001, 2001, anyValue()));
         catalogueLua(R"(idsText = '{"ids": [50009, 50001]}')");
         cat().readConditionalCategoryIds();
-        Access::setNest(cat(), 70002, {50001});
-        Access::addCategory(cat(), 10001, "custom");
+        LocalAccess::setNest(cat(), 70002, {50001});
+        Access::addCategory(cat(), 10001, "custom", "", pqservice::ZV_CST_CUSTOM);
         ASSERT_TRUE(cat().isStockInCppCategory("SH", "600000", "600000", 50001));
         clearCalls();
         clearLog();
@@ -253,7 +253,7 @@ TEST_F(ConditionalReload, ReadsTheIdsInListOrder) {
     EXPECT_TRUE(cat().getCategory(50002));
     EXPECT_TRUE(cat().getCategory(10001));
     std::map<int, std::vector<int>> expected = {{50002, {50003}}, {70002, {50001}}};
-    EXPECT_EQ(Access::nest(cat()), expected);
+    EXPECT_EQ(LocalAccess::nest(cat()), expected);
     // The memo was emptied: the memoised true for 50001 is not answered again.
     EXPECT_FALSE(cat().isStockInCppCategory("SH", "600000", "600000", 50001));
     EXPECT_TRUE(messages().empty());
@@ -266,7 +266,7 @@ TEST_F(ConditionalReload, AnEmptyListRemovesEveryConditionalCategory) {
         EXPECT_TRUE(cat().getAllConditionalCategoryIds().empty()) << text;
         EXPECT_FALSE(cat().getCategory(50001)) << text;
         EXPECT_TRUE(cat().getCategory(10001)) << text;
-        EXPECT_EQ(Access::nest(cat()).count(50009), 0u) << text;
+        EXPECT_EQ(LocalAccess::nest(cat()).count(50009), 0u) << text;
     }
     EXPECT_TRUE(messages().empty());
 }
@@ -289,7 +289,7 @@ TEST_F(ConditionalReload, AFailedIdQueryKeepsWhatWasRead) {
         EXPECT_EQ(messagesAt(utils::LOG_ERROR), std::vector<std::string>{c.message});
         EXPECT_EQ(cat().getAllConditionalCategoryIds(), (std::vector<int>{50001, 50009})) << c.setup;
         EXPECT_TRUE(cat().getCategory(50001)) << c.setup;
-        EXPECT_EQ(Access::nest(cat()).count(50009), 1u) << c.setup;
+        EXPECT_EQ(LocalAccess::nest(cat()).count(50009), 1u) << c.setup;
         catalogueLua("idsError = nil");
     }
 }

@@ -25,7 +25,7 @@ protected:
 TEST_F(ConditionalMembership, IdsOutsideTheRangeAreRefusedEvenWithARecord) {
     addInstrument("SH", "600000");
     for (int id : {50000, 50001, 59998, 59999}) define(id, conditionText(1101, 9999, anyValue()));
-    ASSERT_TRUE(Access::record(cat(), 50000));  // stored, yet never consulted
+    ASSERT_TRUE(LocalAccess::record(cat(), 50000));  // stored, yet never consulted
     EXPECT_FALSE(in("SH", "600000", 50000));
     EXPECT_TRUE(in("SH", "600000", 50001));
     EXPECT_TRUE(in("SH", "600000", 59998));
@@ -289,14 +289,14 @@ TEST_F(ConditionalMembership, ItemListOutsideRunModeTwo) {
     addInstrument("SH", "600000");
     addInstrument("SH", "600001");
     define(50001, conditionText(1101, 2910, between("100", "100")));
-    Access::setItems(cat(), 50001, "SH", {"600000"});
+    LocalAccess::setItems(cat(), 50001, "SH", {"600000"});
     EXPECT_TRUE(in("SH", "600000", 50001));
     EXPECT_FALSE(in("SH", "600001", 50001));
     EXPECT_FALSE(in("SZ", "600000", 50001));
     // The lookup inserts nothing.
     define(50002, conditionText(1101, 2910, anyValue()));
     EXPECT_FALSE(in("SH", "600000", 50002));
-    EXPECT_TRUE(Access::items(cat(), 50002).empty());
+    EXPECT_TRUE(LocalAccess::items(cat(), 50002).empty());
 }
 
 TEST_F(ConditionalMembership, AverageDealAmountInRunModeTwo) {
@@ -324,11 +324,11 @@ TEST_F(ConditionalMembership, AverageDealAmountInRunModeTwo) {
     EXPECT_EQ(messagesAt(utils::LOG_DEBUG),
               std::vector<std::string>{"[pqservice::CppCategory::getAverageDealAmount] market: SH, stock: 600000, "
                                        "nDur: 5, average: 20"});
-    EXPECT_DOUBLE_EQ(Access::averageDealAmount(cat(), "SH", "600000", 0), 30.0);
-    EXPECT_DOUBLE_EQ(Access::averageDealAmount(cat(), "SH", "600000", -1), 0.0);
-    EXPECT_DOUBLE_EQ(Access::averageDealAmount(cat(), "SH", "600001", 5), 0.0);
+    EXPECT_DOUBLE_EQ(LocalAccess::averageDealAmount(cat(), "SH", "600000", 0), 30.0);
+    EXPECT_DOUBLE_EQ(LocalAccess::averageDealAmount(cat(), "SH", "600000", -1), 0.0);
+    EXPECT_DOUBLE_EQ(LocalAccess::averageDealAmount(cat(), "SH", "600001", 5), 0.0);
     // The item list does not count in run mode 2.
-    Access::setItems(cat(), 50001, "SH", {"600000"});
+    LocalAccess::setItems(cat(), 50001, "SH", {"600000"});
     define(50001, conditionText(1101, 2910, between("21", "21"), ", \"Count\": 5"));
     EXPECT_FALSE(in("SH", "600000", 50001));
 }

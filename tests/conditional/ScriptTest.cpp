@@ -80,7 +80,7 @@ TEST_F(ConditionalScript, TheSampleCategoriesAreRead) {
     EXPECT_TRUE(messages().empty()) << messages().front();
     EXPECT_EQ(cat().getAllConditionalCategoryIds(), (std::vector<int>{50001, 50002, 50003, 50004}));
 
-    boost::shared_ptr<pqservice::CConditionalCategory> r = Access::record(cat(), 50001);
+    boost::shared_ptr<pqservice::CConditionalCategory> r = LocalAccess::record(cat(), 50001);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->m_nCategoryId, 50001);
     EXPECT_EQ(r->m_nScopeCategoryId, 1501);
@@ -89,11 +89,11 @@ TEST_F(ConditionalScript, TheSampleCategoriesAreRead) {
     EXPECT_EQ(r->m_valueRange.m_dLower, 0.0);
     EXPECT_EQ(r->m_valueRange.m_nUpperType, 1);
     EXPECT_EQ(r->m_valueRange.m_dUpper, 30.0);
-    r = Access::record(cat(), 50002);
+    r = LocalAccess::record(cat(), 50002);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->m_valueRange.m_strLower, "AA");
     EXPECT_EQ(r->m_valueRange.m_nUpperType, 0);
-    r = Access::record(cat(), 50004);
+    r = LocalAccess::record(cat(), 50004);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->m_strValue, "M001");
 
@@ -112,7 +112,7 @@ TEST_F(ConditionalScript, TextOperandsSurviveTheJsonRoundTrip) {
     exec("INSERT INTO pq_conditional_category (category_id, scope_category_id, condition_type, int_value, str_value, "
          "str_value2) VALUES (50010, 1101, 2908, 9007199254740, 'a/b\"c\\d', '中')");
     cat().readConditionalCategory(50010);
-    boost::shared_ptr<pqservice::CConditionalCategory> r = Access::record(cat(), 50010);
+    boost::shared_ptr<pqservice::CConditionalCategory> r = LocalAccess::record(cat(), 50010);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->m_strValue, "a/b\"c\\d");
     std::string gbk = "中";

@@ -5,13 +5,37 @@
 #include <algorithm>
 
 #include "host/utils/Text.h"
-#include "tests/special/SpecialAccess.h"
+#include "CustomAccess.h"
 
 namespace {
 
 using namespace pqservice;
 using pqtest::Access;
-using pqtest::maskedLines;
+using pqtest::LocalAccess;
+
+// A custom category as the custom loader registers one (system type
+// custom, stock trade type, institution 1).
+void addCustomCategory(CppCategory& c, int id, const std::string& name) {
+    Access::addCategory(c, id, name, "", ZV_CST_CUSTOM, ZV_CTT_STOCK, 1);
+}
+
+// A timing line's number replaced by "<ms>": "took [12.5] ms" -> "took [<ms>] ms".
+std::string maskMs(const std::string& line) {
+    std::size_t open = line.rfind(" in [");
+    if (open == std::string::npos) return line;
+    std::size_t close = line.find(']', open);
+    if (close == std::string::npos) return line;
+    const std::string number = line.substr(open + 5, close - open - 5);
+    if (number.empty() || number.find_first_not_of("0123456789.e+-") != std::string::npos) return line;
+    return line.substr(0, open + 5) + "<ms>" + line.substr(close);
+}
+
+// The captured lines as pqtest::levelled gives them, timings masked.
+std::vector<std::string> maskedLines(const utils::CLogCapture& capture) {
+    std::vector<std::string> out = pqtest::levelled(capture);
+    for (std::string& line : out) line = maskMs(line);
+    return out;
+}
 
 const char* const kOpUpdate = "[pqservice::CppCategory::updateCustomCategory] ";
 const char* const kOpCodes = "[pqservice::CppCategory::queryCustomCategoryCodes] ";
@@ -58,10 +82,10 @@ function member(id, market, code)
 end
 )lua";
 
-class Custom : public pqtest::SpecialCase {
+class Custom : public pqtest::CatalogueTest {
 protected:
     void SetUp() override {
-        pqtest::SpecialCase::SetUp();
+        pqtest::CatalogueTest::SetUp();
         loadScript(kScript);
     }
     // A fresh catalogue on the script.
@@ -212,7 +236,7 @@ TEST_F(Custom, AFailingPerIdCallSkipsOnlyThatId) {
 
 TEST_F(Custom, AFailedIdListKeepsTheCustomCategories) {
     // 10005 is a custom category of the id list as last rebuilt.
-    Access::addCategory(cat(), 10005, "kept");
+    addCustomCategory(cat(), 10005, "kept");
     Access::genCategoryIdList(cat());
     struct Row {
         const char* label;
@@ -239,11 +263,11 @@ TEST_F(Custom, AFailedIdListKeepsTheCustomCategories) {
 }
 
 TEST_F(Custom, ASuccessfulListReplacesTheCustomIdsOfTheIdList) {
-    Access::addCategory(cat(), 10005, "dropped");
-    Access::addCategory(cat(), 10006, "old name");
-    Access::addCategory(cat(), 10007, "kept on a failed read");
-    Access::addCategory(cat(), 9999, "not custom");
-    Access::addCategory(cat(), 20001, "not custom either");
+    addCustomCategory(cat(), 10005, "dropped");
+    addCustomCategory(cat(), 10006, "old name");
+    addCustomCategory(cat(), 10007, "kept on a failed read");
+    addCustomCategory(cat(), 9999, "not custom");
+    addCustomCategory(cat(), 20001, "not custom either");
     Access::genCategoryIdList(cat());
     run("idsText = '{\"ids\":[10006,10007]}' names['10006'] = 'new name' types['10006'] = '0' insts['10006'] = '1'"
         " names['10007'] = function() error('busy', 0) end");
@@ -293,7 +317,7 @@ TEST_F(Custom, ReloadingAllClearsTheMemoAndReloadingOneDoesNot) {
 }
 
 TEST_F(Custom, OneIdIsReplacedAndTimedWhetherOrNotItsReadSucceeds) {
-    Access::addCategory(cat(), 10002, "before");
+    addCustomCategory(cat(), 10002, "before");
     {
         utils::CLogCapture capture;
         cat().updateCustomCategory(10002);
@@ -318,17 +342,17 @@ TEST_F(Custom, OneIdIsReplacedAndTimedWhetherOrNotItsReadSucceeds) {
 
 TEST_F(Custom, WithoutALuaStateNothingChanges) {
     Access::closeLua(cat());
-    Access::addCategory(cat(), 10005, "kept");
+    addCustomCategory(cat(), 10005, "kept");
     Access::genCategoryIdList(cat());
     utils::CLogCapture capture;
     cat().updateCustomCategory();
     cat().updateCustomCategory(10005);
     std::map<int, std::vector<std::string>> codes;
     cat().queryCustomCategoryCodes(codes);
-    Access::queryCategoryItems(cat(), 10005);
+    LocalAccess::queryCategoryItems(cat(), 10005);
     EXPECT_EQ(ids(), std::vector<int>{10005});
     EXPECT_TRUE(codes.empty());
-    EXPECT_TRUE(Access::customItems(cat()).empty());
+    EXPECT_TRUE(LocalAccess::customItems(cat()).empty());
     EXPECT_EQ(maskedLines(capture), (std::vector<std::string>{kUpdateTiming, kUpdateTiming, kQueryTiming}));
 }
 
@@ -430,34 +454,34 @@ TEST_F(Custom, MemberRecordsListingSeveralInstrumentsGiveOneKeyEach) {
 TEST_F(Custom, ItemListsOnlyGainMembers) {
     run("items['55001'] = { member(55001, 'SH', '600000'), member(55001, 'SH', '600000'),"
         " member(55001, 'SZ', '000001') }");
-    Access::queryCategoryItems(cat(), 55001);
-    EXPECT_EQ(Access::customItems(cat()),
+    LocalAccess::queryCategoryItems(cat(), 55001);
+    EXPECT_EQ(LocalAccess::customItems(cat()),
               (pqtest::ItemMap{{55001, {{"SH", {"600000"}}, {"SZ", {"000001"}}}}}));
     EXPECT_EQ(eval("return calls[#calls]"), "items|55001|" + conf.toParam());
 
     // A second list adds to the first; what it no longer lists stays.
     run("items['55001'] = { member(55001, 'SH', '600009') }");
-    Access::queryCategoryItems(cat(), 55001);
-    EXPECT_EQ(Access::customItems(cat()),
+    LocalAccess::queryCategoryItems(cat(), 55001);
+    EXPECT_EQ(LocalAccess::customItems(cat()),
               (pqtest::ItemMap{{55001, {{"SH", {"600000", "600009"}}, {"SZ", {"000001"}}}}}));
 
     // An empty list adds no entry.
     run("items['55002'] = {}");
     utils::CLogCapture capture;
-    Access::queryCategoryItems(cat(), 55002);
+    LocalAccess::queryCategoryItems(cat(), 55002);
     EXPECT_TRUE(capture.lines().empty());
-    EXPECT_EQ(Access::customItems(cat()).count(55002), 0u);
+    EXPECT_EQ(LocalAccess::customItems(cat()).count(55002), 0u);
 }
 
 TEST_F(Custom, AFailedItemListChangesNothingAndAnUnreadableTextEndsIt) {
     run("items['55001'] = { member(55001, 'SH', '1') }");
-    Access::queryCategoryItems(cat(), 55001);
-    const pqtest::ItemMap before = Access::customItems(cat());
+    LocalAccess::queryCategoryItems(cat(), 55001);
+    const pqtest::ItemMap before = LocalAccess::customItems(cat());
     {
         run("items['55001'] = function() error('no items', 0) end");
         utils::CLogCapture capture;
-        Access::queryCategoryItems(cat(), 55001);
-        EXPECT_EQ(Access::customItems(cat()), before);
+        LocalAccess::queryCategoryItems(cat(), 55001);
+        EXPECT_EQ(LocalAccess::customItems(cat()), before);
         EXPECT_EQ(maskedLines(capture),
                   std::vector<std::string>{std::string("ERROR ") + kOpItems +
                                            "error = lua runtime error, script error = no items"});
@@ -465,14 +489,14 @@ TEST_F(Custom, AFailedItemListChangesNothingAndAnUnreadableTextEndsIt) {
     {
         run("items['55001'] = 'a text'");
         utils::CLogCapture capture;
-        Access::queryCategoryItems(cat(), 55001);
-        EXPECT_EQ(Access::customItems(cat()), before);
+        LocalAccess::queryCategoryItems(cat(), 55001);
+        EXPECT_EQ(LocalAccess::customItems(cat()), before);
         EXPECT_EQ(maskedLines(capture), std::vector<std::string>{std::string("ERROR ") + kOpItems + "unknown error"});
     }
     run("items['55001'] = { member(55001, 'SH', '2'), '{\"content\":5}', 'not json', member(55001, 'SH', '3') }");
     utils::CLogCapture capture;
-    Access::queryCategoryItems(cat(), 55001);
-    EXPECT_EQ(Access::customItems(cat()), (pqtest::ItemMap{{55001, {{"SH", {"1", "2"}}}}}));
+    LocalAccess::queryCategoryItems(cat(), 55001);
+    EXPECT_EQ(LocalAccess::customItems(cat()), (pqtest::ItemMap{{55001, {{"SH", {"1", "2"}}}}}));
     EXPECT_EQ(maskedLines(capture),
               std::vector<std::string>{std::string("ERROR ") + kOpItems + "bson parse unknown error."});
 }

@@ -3,17 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "host/utils/Text.h"
-#include "tests/special/SpecialAccess.h"
+#include "CustomAccess.h"
 
 namespace {
 
 using namespace pqservice;
 using pqtest::Access;
+using pqtest::LocalAccess;
 
-class ShippedCustom : public pqtest::SpecialCase {
+class ShippedCustom : public pqtest::CatalogueTest {
 protected:
     void SetUp() override {
-        pqtest::SpecialCase::SetUp();
+        pqtest::CatalogueTest::SetUp();
         pqtest::copyShippedCatalogue(folder);
         Access::initLuaState(cat());
     }
@@ -52,8 +53,8 @@ TEST_F(ShippedCustom, MemberKeysAndItemLists) {
                          {10002, {"BJ:830001", "SH:600010", "SZ:300001"}}}));
 
     // Any stored category's members, the issuer categories' included.
-    Access::queryCategoryItems(cat(), 120001);
-    EXPECT_EQ(Access::customItems(cat()), (pqtest::ItemMap{{120001, {{"ISSUER", {"GOV0001", "ISS0101"}}}}}));
+    LocalAccess::queryCategoryItems(cat(), 120001);
+    EXPECT_EQ(LocalAccess::customItems(cat()), (pqtest::ItemMap{{120001, {{"ISSUER", {"GOV0001", "ISS0101"}}}}}));
 }
 
 TEST_F(ShippedCustom, IdTextsMustBeIntegers) {

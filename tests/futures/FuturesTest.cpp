@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <functional>
 
-#include "CatalogueAccess.h"
+#include "FuturesAccess.h"
 
 namespace {
 
 using namespace pqservice;
 using pqtest::Access;
+using pqtest::LocalAccess;
 using pqtest::instrument;
 
 const char* const kOpOld = "[pqservice::CppCategory::initOldFutureCategorys] ";
@@ -29,7 +30,7 @@ std::vector<std::string> withPrefix(const std::vector<std::string>& lines, const
     return out;
 }
 
-class Futures : public pqtest::CatalogueTest {
+class Futures : public pqtest::RecordingCatalogueTest {
 protected:
     std::string query(const char* name, int first, int last) {
         return std::string(name) + "(string:" + param() + ",number:" + std::to_string(first) +
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(Futures, OldLoadersAskEveryExchangeForItsRangeInByteOrder) {
     loadScript("function queryFtCategories(param, first, last) record('q', param, first, last) return '' end\n");
-    Access::initOldFutureCategorys(cat());
+    LocalAccess::initOldFutureCategorys(cat());
     // Abroad futures exchanges (the host's predicate) get 500 ids, the others 50.
     const std::vector<std::pair<int, int>> futures = {
         {104000, 104049}, {107500, 107999}, {2150, 2199},     {106500, 106999}, {106000, 106499},
@@ -56,7 +57,7 @@ TEST_F(Futures, OldLoadersAskEveryExchangeForItsRangeInByteOrder) {
     EXPECT_EQ(Access::ftMax(cat()), Access::ftBase(cat()));
 
     clearCalls();
-    Access::initOldFutureOptionCategorys(cat());
+    LocalAccess::initOldFutureOptionCategorys(cat());
     expected = {query("q", 4200, 4249), query("q", 4400, 4449), query("q", 4300, 4349),
                 query("q", 4600, 4649), query("q", 4500, 4549), query("q", 4100, 4149)};
     EXPECT_EQ(calls(), expected);
@@ -82,7 +83,7 @@ end
 TEST_F(Futures, OldLoaderStoresTheRecordsAndTracksProductsAndHighestIds) {
     loadScript(kOldScript);
     utils::CLogCapture capture;
-    Access::initOldFutureCategorys(cat());
+    LocalAccess::initOldFutureCategorys(cat());
 
     CCategoryInfoPtr cu = cat().getCategory(2120);
     ASSERT_TRUE(cu);
@@ -110,7 +111,7 @@ TEST_F(Futures, OldLoaderStoresTheRecordsAndTracksProductsAndHighestIds) {
 
     // The option loader: its own highest ids, and no old id for the product.
     capture.clear();
-    Access::initOldFutureOptionCategorys(cat());
+    LocalAccess::initOldFutureOptionCategorys(cat());
     ASSERT_TRUE(cat().getCategory(4101));
     EXPECT_EQ(Access::productIds(cat()).at("cu_o"), 4101);
     EXPECT_EQ(Access::oldIds(cat()).count("cu_o"), 0u);
@@ -151,9 +152,9 @@ TEST_F(Futures, OldLoaderFailureOfOneExchangeIsLoggedAndTheOthersAreRead) {
             const int top = lua_gettop(L);
             utils::CLogCapture capture;
             if (option)
-                Access::initOldFutureOptionCategorys(cat());
+                LocalAccess::initOldFutureOptionCategorys(cat());
             else
-                Access::initOldFutureCategorys(cat());
+                LocalAccess::initOldFutureCategorys(cat());
 
             EXPECT_EQ(pqtest::messagesAt(capture, utils::LOG_INFO),
                       std::vector<std::string>{std::string(option ? kOpOption : kOpOld) + row.message});
@@ -170,8 +171,8 @@ TEST_F(Futures, OldLoaderFailureOfOneExchangeIsLoggedAndTheOthersAreRead) {
 TEST_F(Futures, MissingScriptFunctionFailsEveryExchangeAndStoresNothing) {
     loadScript("x = 1\n");
     utils::CLogCapture capture;
-    Access::initOldFutureCategorys(cat());
-    Access::initOldFutureOptionCategorys(cat());
+    LocalAccess::initOldFutureCategorys(cat());
+    LocalAccess::initOldFutureOptionCategorys(cat());
     std::vector<std::string> info = pqtest::messagesAt(capture, utils::LOG_INFO);
     const std::string old = std::string(kOpOld) + "run lua func [queryFtCategories] error, attempt to call a nil value";
     const std::string option =
@@ -185,17 +186,17 @@ TEST_F(Futures, MissingScriptFunctionFailsEveryExchangeAndStoresNothing) {
 TEST_F(Futures, WithoutALuaStateTheLoadersDoNothingAndLogNothing) {
     addInstruments({instrument("SHFE", "cu2409", "cu")});
     utils::CLogCapture capture;
-    Access::initOldFutureCategorys(cat());
-    Access::initNewEnum(cat());
-    Access::initNewFutureCategorys(cat());
-    Access::initOldFutureOptionCategorys(cat());
+    LocalAccess::initOldFutureCategorys(cat());
+    LocalAccess::initNewEnum(cat());
+    LocalAccess::initNewFutureCategorys(cat());
+    LocalAccess::initOldFutureOptionCategorys(cat());
     EXPECT_TRUE(capture.lines().empty());
     // No call was made, so no exchange is known to lack new categories.
     EXPECT_TRUE(cat().getCategories().empty());
 }
 
 TEST_F(Futures, NewEnumMovesOnlyTheDomesticExchanges) {
-    Access::initNewEnum(cat());
+    LocalAccess::initNewEnum(cat());
     const std::map<std::string, int> domestic = {{"SHFE", 60000}, {"CFFEX", 61000}, {"DCE", 62000},
                                                  {"CZCE", 63000}, {"INE", 64000},   {"GFEX", 65000}};
     for (const auto& entry : domestic) {
@@ -231,9 +232,9 @@ TEST_F(Futures, NewLoaderStoresTheCategoriesAndCompletesExchangesWithoutAny) {
                     instrument("INE", "sc2409C1000", "sc_o", "原油期权"), instrument("GFEX", "si2409", "si", "工业硅"),
                     instrument("GFEX", "si2410", "si", "工业硅"), instrument("SHFE", "zn2409", "zn")});
     loadScript(kNewScript);
-    Access::initNewEnum(cat());
+    LocalAccess::initNewEnum(cat());
     utils::CLogCapture capture;
-    Access::initNewFutureCategorys(cat());
+    LocalAccess::initNewFutureCategorys(cat());
 
     EXPECT_EQ(calls(), (std::vector<std::string>{query("q", 60001, 61000), query("q", 61001, 62000),
                                                  query("q", 63001, 64000), query("q", 62001, 63000),
@@ -279,9 +280,9 @@ function queryFtCategories(param, first, last)
 end
 function queryFtNewCategories(param, first, last) return '' end
 )lua");
-    Access::initOldFutureCategorys(cat());
-    Access::initNewEnum(cat());
-    Access::initNewFutureCategorys(cat());
+    LocalAccess::initOldFutureCategorys(cat());
+    LocalAccess::initNewEnum(cat());
+    LocalAccess::initNewFutureCategorys(cat());
 
     ASSERT_TRUE(cat().getCategory(60001));
     EXPECT_EQ(cat().getCategory(60001)->m_strDescription, "cu");
@@ -333,7 +334,7 @@ TEST_F(Futures, NewCategoryProductsFollowTheProductRules) {
         SetUp();
         for (const CInstrumentDetailPtr& inst : row.instruments) dataCenter()->addInstrument(inst);
         if (row.setup) row.setup(cat());
-        Access::addNewCategoryProducts(cat(), {row.exchange});
+        LocalAccess::addNewCategoryProducts(cat(), {row.exchange});
         ASSERT_EQ(cat().getNewFtCategoryIds(), row.newIds);
         const int id = row.newIds.front();
         CCategoryInfoPtr c = cat().getCategory(id);
@@ -354,8 +355,8 @@ TEST_F(Futures, AdjustHandsOverTheExchangesFromCffexToWp) {
                     instrument("GFEX", "si2409", "si"), instrument("DCE", "m2409", "m"), instrument("CZCE", "SR409", "SR"),
                     instrument("CFFEX", "IF2409", "IF"), instrument("SF", "cu2409", "cuSF"),
                     instrument("SHFE", "cu2409C1000", "cu_o")});
-    Access::initNewEnum(cat());
-    Access::adjustFtProductCategorys(cat());
+    LocalAccess::initNewEnum(cat());
+    LocalAccess::adjustFtProductCategorys(cat());
     // New futures ids are appended in the order the exchanges were visited.
     EXPECT_EQ(cat().getNewFtCategoryIds(), (std::vector<int>{61001, 63001, 62001, 65001, 64001, 60001, 100001}));
     EXPECT_EQ(Access::productIds(cat()).count("cuSF"), 0u);  // SF is not handed over

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "CatalogueAccess.h"
+#include "FuturesAccess.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-// init with the shipped catalogue script and its futures, Wind and bond
-// modules on a database made from the shipped SQL, with futures instruments
-// of the sample universe in the data centre.
+// init with the shipped catalogue script and its modules on a database made
+// from the shipped SQL, with futures instruments of the sample universe in
+// the data centre.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "CatalogueAccess.h"
+#include "FuturesAccess.h"
 
 namespace {
 

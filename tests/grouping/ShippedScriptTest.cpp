@@ -112,8 +112,8 @@ TEST_F(ShippedGroupingTest, MemberTablesAreStoredWithTheirTextsAndReadBackAsItem
         const char* result;
     };
     const Case cases[] = {
-        {R"(updateGroupingCategoryTable('70009', '[["0", "600000", "SH", "a\"b'' --", "", "0", "上海"], )"
-         R"(["8", "110040", "SH", "n", "x", "y", "z", "5"]]', param) )"
+        {R"(updateGroupingCategoryTable('70009', [==[[["0", "600000", "SH", "a\"b' --", "", "0", "上海"], )"
+         R"(["8", "110040", "SH", "n", "x", "y", "z", "5"]]]==], param) )"
          "return queryStockCategoryItemsByCategoryList('[70009]', param)",
          R"({"categorys":[{"CategoryID":70009,"Market":"SH","Code":"600000","Name":"a\"b' --","Attr1":"","Attr2":"","Attr3":"","Attr":0},)"
          R"({"CategoryID":70009,"Market":"SH","Code":"110040","Name":"n","Attr1":"x","Attr2":"y","Attr3":"z","Attr":5}]})"},
@@ -175,14 +175,31 @@ TEST_F(ShippedGroupingTest, CatalogueLoadsTestsAndWritesTheSampleCategories) {
                              "out[#out + 1] = table.concat({r.category_id, r.row_type, r.code, r.market, r.name, r.field5, "
                              "r.field6, r.field7, r.field8}, '|') end return table.concat(out, '\\n')";
     EXPECT_EQ(run(std::string("local pqdb = dofile('../luaScripts/lib/pqdb.lua') ") + rows),
+              // Members of the core pool that the host does not list are
+              // item rows; the host's instruments are instrument rows; 70002
+              // takes its items from the table of 70001 written before it.
               "40001|0|600000|SH|东方\"宏\"软件||0||\n"
               "40001|0|688001|SH|688001||0||\n"
+              "70001|-1|600001|SH|||||\n"
+              "70001|-1|600002|SH|||||\n"
+              "70001|-1|600003|SH|||||\n"
+              "70001|-1|600004|SH|中天宇软件||||\n"
+              "70001|-1|000001|SZ|燕赵华通信||||\n"
+              "70001|-1|000002|SZ|||||\n"
+              "70001|-1|000003|SZ|泰山新银行||||\n"
               "70001|0|600000|SH|东方\"宏\"软件||0||\n"
+              "70002|-1|600001|SH|||||\n"
+              "70002|-1|600002|SH|||||\n"
+              "70002|-1|600003|SH|||||\n"
+              "70002|-1|600004|SH|中天宇软件||||\n"
+              "70002|-1|000001|SZ|燕赵华通信||||\n"
+              "70002|-1|000002|SZ|||||\n"
+              "70002|-1|000003|SZ|泰山新银行||||\n"
               "70002|0|600000|SH|东方\"宏\"软件||0||\n"
               "70002|0|300001|SZ|300001||0||\n"
               "131000|8|110040|SH||可转债|信用|AA+|1\n"
               "131000|8|122000|SH||公司债|信用|AAA|2\n"
-              "131000|8|127001|SZ||||0");
+              "131000|8|127001|SZ|||||0");
 }
 
 }  // namespace

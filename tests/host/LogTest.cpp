@@ -111,6 +111,36 @@ TEST_F(LogTest, ProgressLinesSyncAndAsync) {
     utils::setThreadName("");
 }
 
+// The plug-in's texts are UTF-8 (or the host's code page): every way into
+// the log keeps their bytes whatever the process locale (tests run in "C").
+TEST_F(LogTest, NonAsciiTextKeepsItsBytes) {
+    const std::string utf8 = "\xe6\xb5\xa6\xe5\x8f\x91\xe9\x93\xb6\xe8\xa1\x8c";  // UTF-8 "浦发银行"
+    const std::string gbk = "\xc6\xd6\xb7\xa2";  // GBK bytes, not UTF-8
+    utils::CLogCapture capture;
+    PQ_LOG_SELF(nullptr, utils::LOG_INFO, "op", "name=%1%", utf8);
+    PQ_LOG_SELF(nullptr, utils::LOG_INFO, "op", "name=%1%", gbk);
+    pqStdLogNew(g_PQStdLogger, utils::LOG_WARN, "name=%s", utf8.c_str());
+    utils::CLogCenter::instance()->asyncLog(utils::LOG_INFO, utf8);
+    PQ_LOG_PROGRESS(utils::LOG_INFO, "%1%", utf8);
+    EXPECT_EQ(capture.messages(), (std::vector<std::string>{"[op] name=" + utf8, "[op] name=" + gbk, "name=" + utf8,
+                                                            utf8, utf8}));
+}
+
+// Without a log4cxx configuration the stand-in's console appender writes the
+// line to standard error with the message's bytes as they are.
+TEST_F(LogTest, UnconfiguredConsoleLineKeepsItsBytes) {
+    log4cxx::AppenderList appenders = log4cxx::Logger::getRootLogger()->getAllAppenders();
+    if (appenders.size() != 1 || appenders[0]->getClass().getName() != "StderrBytesAppender")
+        GTEST_SKIP() << "a log4cxx configuration is in effect";
+    const std::string text = "\xe6\xb5\xa6\xe5\x8f\x91 \xc6\xd6";  // UTF-8, then GBK bytes
+    ::testing::internal::CaptureStderr();
+    PQ_LOG_SELF(nullptr, utils::LOG_WARN, "op", "name=%1%", text);
+    PQ_LOG_SELF(nullptr, utils::LOG_INFO, "op", "below the threshold");
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find(" WARN  [0] [op] name=" + text + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("below the threshold"), std::string::npos) << out;
+}
+
 TEST_F(LogTest, CaptureCollectsLinesOfManyThreads) {
     utils::CLogCapture capture;
     std::vector<std::thread> threads;

@@ -150,6 +150,32 @@ TEST(Records, NumbersConvertBetweenKinds) {
     EXPECT_EQ(42, d.IBankExtraValue);
 }
 
+// The valuation's candidates are read as the other numbers are (a missing
+// one from the base record unless full) but not written: the written
+// document keeps its six keys.
+TEST(Records, ValuationCandidatesAreReadNotWritten) {
+    CBondValuationInfoDetail v;
+    ASSERT_TRUE(v.bsonValueFromObj(json("{\"Market\": \"SH\", \"ValuationFirst\": 99, \"ValuationSecond\": "
+                                        "{\"$numberLong\": \"7\"}, \"ValuationFallback\": \"1\", \"Valuation\": 5}"),
+                                   true, nullptr));
+    EXPECT_EQ(99.0, v.m_dValuationFirst);
+    EXPECT_EQ(7.0, v.m_dValuationSecond);
+    EXPECT_EQ(0.0, v.m_dValuationFallback);  // a text is no number
+    EXPECT_EQ(5.0, v.m_dValuation);
+    EXPECT_EQ(json("{\"Market\": \"SH\", \"Code\": \"\", \"Date\": \"\", \"Valuation\": 5.0, \"Duration\": 0.0, "
+                   "\"Convexity\": 0.0}"),
+              bsonOf(v));
+
+    CBondValuationInfoDetail next;
+    ASSERT_TRUE(next.bsonValueFromObj(json("{\"ValuationFallback\": 3}"), false, &v));
+    EXPECT_EQ(99.0, next.m_dValuationFirst);
+    EXPECT_EQ(7.0, next.m_dValuationSecond);
+    EXPECT_EQ(3.0, next.m_dValuationFallback);
+    ASSERT_TRUE(next.bsonValueFromObj(json("{}"), true, &v));
+    EXPECT_EQ(0.0, next.m_dValuationFirst);
+    EXPECT_EQ(0.0, next.m_dValuationSecond);
+}
+
 TEST(Records, StringArrays) {
     CCategoryItemInfo r;
     ASSERT_TRUE(r.bsonValueFromObj(json("{\"Markets\": [\"SH\", 5, \"SZ\"], \"Codes\": \"x\"}"), true, nullptr));

@@ -100,6 +100,16 @@ TEST_F(TraderCenterTest, DataCentreTables) {
     EXPECT_EQ("AA", dc()->getIssuerRatingOfCategory(163001));
     EXPECT_EQ("A", dc()->getGuarantorRatingOfCategory(166001));
     EXPECT_EQ("", dc()->getFacilityRatingOfCategory(160002));
+    // Each kind's setter replaces its own map only.
+    dc()->setFacilityRatingCategoryMap({{160002, "BB"}});
+    EXPECT_EQ("", dc()->getFacilityRatingOfCategory(160001));
+    EXPECT_EQ("BB", dc()->getFacilityRatingOfCategory(160002));
+    dc()->setIssuerRatingCategoryMap({});
+    EXPECT_EQ("", dc()->getIssuerRatingOfCategory(163001));
+    dc()->setGuarantorRatingCategoryMap({{166002, "C"}});
+    EXPECT_EQ("", dc()->getGuarantorRatingOfCategory(166001));
+    EXPECT_EQ("C", dc()->getGuarantorRatingOfCategory(166002));
+    EXPECT_EQ("BB", dc()->getFacilityRatingOfCategory(160002));
 
     CDayDealInfoPtr day(new CDayDealInfo);
     day->m_nTradeDate = 20240102;

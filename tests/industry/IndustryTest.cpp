@@ -3,12 +3,28 @@
 #include <gtest/gtest.h>
 
 #include "host/utils/Text.h"
-#include "tests/special/SpecialAccess.h"
+#include "tests/support/CatalogueAccess.h"
+
+namespace pqservice {
+struct CppCategoryTestAccess::Local {
+    static pqtest::ItemMap industryItems(const CppCategory& c) {
+        boost::shared_lock<boost::shared_mutex> lock(c.m_industryCategoryMutex);
+        return c.m_mapIndustryCategoryItems;
+    }
+    static std::string industryListText(const std::map<std::string, std::string>& industries) {
+        return CppCategory::industryListText(industries);
+    }
+    static std::string industryMembersText(const pqtest::DetailMap& members) {
+        return CppCategory::industryMembersText(members);
+    }
+};
+}  // namespace pqservice
 
 namespace {
 
 using namespace pqservice;
 using pqtest::Access;
+typedef pqservice::CppCategoryTestAccess::Local LocalAccess;
 using pqtest::DetailMap;
 using pqtest::ItemMap;
 
@@ -38,10 +54,10 @@ function updateIndustryCategory(industries, members, param)
 end
 )lua";
 
-class Industry : public pqtest::SpecialCase {
+class Industry : public pqtest::CatalogueTest {
 protected:
     void SetUp() override {
-        pqtest::SpecialCase::SetUp();
+        pqtest::CatalogueTest::SetUp();
         loadScript(kScript);
     }
     std::string sent() { return eval("return lastIndustries .. '\\n' .. lastMembers"); }
@@ -68,12 +84,12 @@ TEST_F(Industry, TextsFollowKeyOrderAndSkipNullDetails) {
         {-7, {{"x", CStockDetailPtr()}}},
         {5, {{"k", CStockDetailPtr()}, {"m", detail("SH", "600000")}}},
     };
-    EXPECT_EQ(Access::industryListText(industries),
+    EXPECT_EQ(LocalAccess::industryListText(industries),
               "[[\"0\", \"C39\",  \"electronics\",  \"1\"], [\"0\", \"J66\",  \"banks\",  \"1\"]]");
-    EXPECT_EQ(Access::industryMembersText(members),
+    EXPECT_EQ(LocalAccess::industryMembersText(members),
               "[[\"SH\", \"600000\",\"5\"], [\"SZ\", \"000001\",\"100002\"], [\"SZ\", \"000003\",\"100002\"]]");
     // A category whose details are all null contributes nothing.
-    EXPECT_EQ(Access::industryMembersText(DetailMap{{1, {{"x", CStockDetailPtr()}}}}), "[]");
+    EXPECT_EQ(LocalAccess::industryMembersText(DetailMap{{1, {{"x", CStockDetailPtr()}}}}), "[]");
 }
 
 TEST_F(Industry, TextsAreUtf8AndEscaped) {
@@ -130,7 +146,7 @@ TEST_F(Industry, MembersAccumulateAndAreTested) {
     cat().updateIndustryCategory(
         DetailMap{{100001, {{"a", detail("SH", "600000")}, {"b", detail("SZ", "000001")}}}, {100002, {}}});
     // The union of both; an id with no details gets no entry.
-    EXPECT_EQ(Access::industryItems(cat()), (ItemMap{{100001, {{"SH", {"600000"}}, {"SZ", {"000001"}}}}}));
+    EXPECT_EQ(LocalAccess::industryItems(cat()), (ItemMap{{100001, {{"SH", {"600000"}}, {"SZ", {"000001"}}}}}));
 
     struct Row {
         const char* market;
@@ -148,7 +164,7 @@ TEST_F(Industry, MembersAccumulateAndAreTested) {
         EXPECT_EQ(cat().isIndustryCategory(row.market, row.code, row.id), row.member);
     }
     // The lookups inserted nothing.
-    EXPECT_EQ(Access::industryItems(cat()).size(), 1u);
+    EXPECT_EQ(LocalAccess::industryItems(cat()).size(), 1u);
     // The dispatch sends industry ids to this test.
     EXPECT_TRUE(cat().isStockInCppCategory("SZ", "000001", "", 100001));
     EXPECT_FALSE(cat().isStockInCppCategory("SZ", "000002", "", 100001));

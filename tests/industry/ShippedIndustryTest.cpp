@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/utils/Text.h"
-#include "tests/special/SpecialAccess.h"
+#include "tests/support/CatalogueAccess.h"
 
 namespace {
 
@@ -17,10 +17,10 @@ CStockDetailPtr detail(const std::string& market, const std::string& code) {
     return d;
 }
 
-class ShippedIndustry : public pqtest::SpecialCase {
+class ShippedIndustry : public pqtest::CatalogueTest {
 protected:
     void SetUp() override {
-        pqtest::SpecialCase::SetUp();
+        pqtest::CatalogueTest::SetUp();
         pqtest::copyShippedCatalogue(folder);
         Access::initLuaState(cat());
     }

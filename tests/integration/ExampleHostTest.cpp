@@ -48,23 +48,48 @@ TEST_F(ExampleHostTest, StartsOnTheSampleDataAndReportsItsCounts) {
     RunResult r = run({}, "");
     ASSERT_EQ(r.status, 0) << r.err;
     std::set<std::string> markets;
-    for (const auto& key : m_sample.order) markets.insert(key.first);
+    size_t industryStocks = 0, ratedBonds = 0;
+    std::set<std::string> industries;
+    for (const auto& key : m_sample.order) {
+        markets.insert(key.first);
+        const std::string industry = m_sample.field(key, "IndustryCategoryID");
+        if (!industry.empty()) {
+            industries.insert(industry);
+            ++industryStocks;
+        }
+        if (!(m_sample.field(key, "FacilityRating") + m_sample.field(key, "IssuerRating") +
+              m_sample.field(key, "GuarantorRating"))
+                 .empty())
+            ++ratedBonds;
+    }
+    ASSERT_GT(industryStocks, 0u);
+    ASSERT_GT(ratedBonds, 0u);
     std::vector<std::string> summary = r.summaryLines();
-    ASSERT_EQ(summary.size(), 3u) << r.out;
+    ASSERT_EQ(summary.size(), 4u) << r.out;
     EXPECT_EQ(summary[0].rfind("# loaded " + std::to_string(m_sample.order.size()) + " instruments on " +
                                    std::to_string(markets.size()) + " markets and ",
                                0),
               0u)
         << summary[0];
     EXPECT_EQ(summary[1], "# database SQLite3 " + m_temp.path() + "/sample.db");
+    // The user categories of grouping_data.sql (40001; 70001, 70002, 131000)
+    // and conditional_data.sql (50001 to 50004), read at start-up.
+    EXPECT_EQ(summary[2], "# user categories: 1 grouping, 3 logic-grouping, 4 conditional; " +
+                              std::to_string(industries.size()) + " industry categories with " +
+                              std::to_string(industryStocks) + " stocks; " + std::to_string(ratedBonds) +
+                              " rated bonds");
     // Script-defined: the sample's ids 10001-40000 and 120001-130999 (9);
-    // third categories: those of 20001-40001 (6).
-    EXPECT_TRUE(std::regex_match(summary[2], std::regex("# started in [0-9]+ ms: [0-9]+ categories in the catalogue, "
-                                                         "9 script-defined categories, 6 third categories, "
+    // third categories: those stored with ids 20001 to 40001, both included
+    // (20001, 20002, 20003, 21001, 30001, 35001 and the grouping category
+    // 40001: 7).
+    EXPECT_TRUE(std::regex_match(summary[3], std::regex("# started in [0-9]+ ms: [0-9]+ categories in the catalogue, "
+                                                         "9 script-defined categories, 7 third categories, "
                                                          "[1-9][0-9]* category items")))
-        << summary[2];
+        << summary[3];
     EXPECT_TRUE(fs::exists(m_temp.path() + "/sample.db"));
     EXPECT_TRUE(r.lines().empty());
+    // Nothing is logged at WARN or above on the sample data.
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(ExampleHostTest, AnswersMembershipAsTheSampleDataSays) {
@@ -116,6 +141,131 @@ TEST_F(ExampleHostTest, AnswersMembershipAsTheSampleDataSays) {
     EXPECT_EQ(cells(lines[5])[4], "ST风险警示股");
 }
 
+TEST_F(ExampleHostTest, AnswersTheCataloguesKindsAsTheSampleDataSays) {
+    // The industry category of SH 600000 in the instrument file, and another.
+    const std::string industry = m_sample.field({"SH", "600000"}, "IndustryCategoryID");
+    ASSERT_FALSE(industry.empty());
+    const std::string otherIndustry = industry == "100007" ? "100008" : "100007";
+    ASSERT_EQ(m_sample.field({"SH", "019601"}, "FacilityRating"), "AAA");
+    ASSERT_EQ(m_sample.field({"SH", "122000"}, "FacilityRating"), "AA+");
+    ASSERT_EQ(m_sample.field({"SH", "122000"}, "IssuerRating"), "AA+");
+    ASSERT_EQ(m_sample.field({"SZ", "148001"}, "GuarantorRating"), "AAA");
+    ASSERT_EQ(m_sample.field({"SH", "600004"}, "DayCountFromIPO"), "87");
+
+    struct Case {
+        std::string market, code, id, answer, why;
+    };
+    const std::vector<Case> cases = {
+        {"SHFE", "cu2409", "2101", "yes", "futures product category 2101 is the product cu (futures_data.sql)"},
+        {"SHFE", "al2409", "2101", "no", "product al"},
+        {"SHFE", "cu2409", "60001", "yes", "the new futures product category of cu"},
+        {"SH", "019601", "160001", "yes", "facility rating AAA in the instrument file"},
+        {"SH", "122000", "160001", "no", "facility rating AA+"},
+        {"SH", "122000", "163002", "yes", "issuer rating AA+"},
+        {"SZ", "148001", "166001", "yes", "guarantor rating AAA"},
+        {"SH", "600000", "10001", "yes", "custom category 10001 lists it"},
+        {"SH", "600000", "70001", "yes", "70001 is 10001 and not 10002"},
+        {"SH", "600010", "70001", "no", "not in 10001"},
+        {"SZ", "300001", "70002", "yes", "70002 is 70001 or 20003 (code prefix 300)"},
+        {"SH", "110040", "131000", "yes", "131000 is 21001, which lists it"},
+        {"SH", "600000", "40001", "no",
+         "the dispatch answers a grouping id with the logic-grouping test; 40001 has no logic definition"},
+        {"SHO", "10007001", "50001", "yes", "expires 20240925, 23 days after the trading day 20240902"},
+        {"SHO", "10007013", "50001", "no", "expires 20241025, 53 days after"},
+        {"SH", "019601", "50002", "yes", "an exchange bond whose issuer is rated AAA (reference_data.sql)"},
+        {"BANK", "240001", "50002", "no", "an interbank bond: not in the scope 1020"},
+        {"SH", "600004", "50003", "yes", "in 10001 and listed 87 days before the trading day"},
+        {"SH", "600000", "50003", "no", "listed in 1996"},
+        {"OTC", "OTC00001", "50004", "yes", "manager M001 (reference_data.sql)"},
+        {"OTC", "OTC00002", "50004", "no", "no manager M001"},
+        {"SH", "600000", industry, "yes", "the instrument file's IndustryCategoryID"},
+        {"SH", "600000", otherIndustry, "no", "another industry"},
+        {"SH", "019601", "120001", "yes", "its issue id GOV0001 is listed in issuer category 120001"},
+        {"BANK", "240002", "120001", "no", "its issue id ISS0102 is not listed"},
+    };
+    std::string input;
+    for (const Case& c : cases) input += "in " + c.market + " " + c.code + " " + c.id + "\n";
+    RunResult r = run({}, input);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = r.lines();
+    ASSERT_EQ(lines.size(), cases.size()) << r.out;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::vector<std::string> c = cells(lines[i]);
+        ASSERT_EQ(c.size(), 6u) << lines[i];
+        EXPECT_EQ(c[0] + " " + c[1] + " " + c[3], cases[i].market + " " + cases[i].code + " " + cases[i].id);
+        EXPECT_EQ(c[5], cases[i].answer) << lines[i] << " (" << cases[i].why << ")";
+    }
+}
+
+TEST_F(ExampleHostTest, PrintsCategoryNamesInUtf8WhateverCodePageTheCatalogueKeeps) {
+    // Custom, logic-grouping and conditional names are kept in GBK, Wind
+    // industry and rating names as the script gives them (UTF-8).
+    RunResult r = run({}, "category 10001\ncategory 70001\ncategory 50001\ncategory 100007\ncategory 160001\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.lines(), (std::vector<std::string>{"10001\t核心股票池\t0\t0", "70001\t核心池非禁投\t8\t0",
+                                                   "50001\t近月到期股票期权\t6\t3", "100007\t金融\t12\t0",
+                                                   "160001\t债项评级AAA\t1\t0"}));
+}
+
+TEST_F(ExampleHostTest, ListsTheBondsOfARatingCategoryFromTheInstrumentFile) {
+    std::map<std::string, size_t> aaa;  // market -> bonds rated AAA (facility)
+    for (const auto& key : m_sample.order)
+        if (m_sample.field(key, "FacilityRating") == "AAA") ++aaa[key.first];
+    ASSERT_FALSE(aaa.empty());
+    RunResult r = run({"items", "160001"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> expected;
+    const std::map<std::string, std::string> names = {{"SH", "上海证券交易所"}, {"SZ", "深圳证券交易所"},
+                                                      {"BANK", "银行间债券市场"}};
+    for (const auto& market : aaa) expected.push_back(market.first + "\t" + names.at(market.first) + "\t" +
+                                                     std::to_string(market.second));
+    EXPECT_EQ(r.lines(), expected);
+}
+
+TEST_F(ExampleHostTest, AnswersReferenceDataFromTheSampleDatabase) {
+    RunResult r = run({}, "bond 019601\nbond SH 999999\nah SH 601000\nah HK 00001\ndetail SH 600000\n"
+                          "detail SH 600001\nstrategy 3\nstrategy 9\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // reference_data.sql (ratings, figures, prices, issue) and
+    // bondinfo_data.sql (information items) for SH 019601.
+    const std::vector<std::string> bond = {
+        "SH\t019601\t" + nameOf("SH", "019601"),
+        "facility rating\tAAA",
+        "issuer rating\tAAA",
+        "previous facility rating\tAAA",
+        "previous issuer rating\tAAA",
+        "start trade date\t20220425",
+        "remaining years\t6.85",
+        "duration\t6.31",
+        "modified duration\t6.12",
+        "basis point value\t0.0612",
+        "bond period\t10",
+        "issue scale\t28000000000",
+        "clean price\t99.8123",
+        "dirty price\t101.2345",
+        "full net valuation\t101.2345",
+        "issue\tGOV0001\t中华人民共和国财政部",
+        "info\t债券简称\t22国债01",
+        "info\t发行人\t中华人民共和国财政部",
+        "info\t债券类型\t记账式国债",
+        "info\t票面利率\t2.48",
+        "info\t到期日\t20320415",
+    };
+    std::vector<std::string> unknown = {"SH\t999999\t-"};
+    for (size_t i = 1; i + 5 < bond.size(); ++i) unknown.push_back(bond[i].substr(0, bond[i].find('\t')) + "\t-");
+    std::vector<std::string> expected = bond;
+    expected.insert(expected.end(), unknown.begin(), unknown.end());
+    const std::vector<std::string> rest = {
+        // sample_data.sql: SH 601000 with HK 00001 (an A-share's HK partner
+        // is reported as HGT), and their volumes.
+        "partner\tHGT\t00001", "float volume\t7200000000", "total volume\t9000000000",
+        "partner\tSH\t601000", "float volume\t1800000000", "total volume\t1800000000",
+        "SH\t600000\t东方宏软件\tI65\t软件和信息技术服务业", "SH\t600001\t-\t-\t-",
+        "3\t量化对冲3号", "9\t-"};
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(r.lines(), expected) << r.out;
+}
+
 TEST_F(ExampleHostTest, ListsTheInstrumentsOfACategoryByMarket) {
     std::vector<std::string> star;  // the sample's SH 688 codes, in file order
     size_t shShares = 0;            // SH A shares: 600, 601, 603, 605, 688
@@ -165,12 +315,17 @@ TEST_F(ExampleHostTest, GivesTheCategoriesOfACode) {
 TEST_F(ExampleHostTest, RefusesUnknownCommandsIdsAndFiles) {
     // Command faults, read from standard input in one run: each is reported
     // and the others still answer; the exit status tells that one failed.
-    const std::vector<std::string> faults = {
-        "bogus", "in SH 600000 99999999", "items abc", "in SH 600000", "categories NOPE", "items 20002 NOPE"};
+    const std::vector<std::string> faults = {"bogus",           "in SH 600000 99999999", "items abc",
+                                             "in SH 600000",    "categories NOPE",       "items 20002 NOPE",
+                                             "bond NOPE",       "bond 00001",            "ah SH",
+                                             "strategy x"};
     const std::vector<std::string> messages = {
         "error: unknown command 'bogus' (try help)\n", "error: unknown category id 99999999\n",
         "error: 'abc' is not a category id\n",          "error: usage: in MARKET CODE ID\n",
-        "error: no instrument has the code NOPE\n",     "error: unknown market NOPE\n"};
+        "error: no instrument has the code NOPE\n",     "error: unknown market NOPE\n",
+        "error: no instrument has the code NOPE\n",
+        "error: the code 00001 is on several markets (HK, HGT): give the market\n",
+        "error: usage: ah MARKET CODE\n",               "error: 'x' is not a strategy number\n"};
     std::string input;
     for (const std::string& f : faults) input += f + "\nin SH 600000 10001\n";
     RunResult mixed = run({}, input);
@@ -230,6 +385,21 @@ TEST_F(ExampleHostTest, RefusesAMalformedInstrumentFileWithItsLine) {
     r = run({"--instruments", file, "list"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(file + ":1: unknown column 'Code'"), std::string::npos) << r.err;
+
+    pqit::writeFile(file, "ExchangeID\tInstrumentID\tInstrumentName\tIndustryCategoryID\nSH\t600000\t甲\t100001\n"
+                          "SH\t600001\t乙\t5\n");
+    r = run({"--instruments", file, "list"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(file + ":3: '5' is not a valid IndustryCategoryID"), std::string::npos) << r.err;
+
+    // The data centre keeps ratings by code: one code is rated once.
+    pqit::writeFile(file, "ExchangeID\tInstrumentID\tInstrumentName\tIssuerRating\nSH\t019601\t甲\tAAA\n"
+                          "SZ\t019601\t乙\t\nBANK\t019601\t丙\tAA\n");
+    r = run({"--instruments", file, "list"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(file + ":4: the code 019601 is rated twice (ratings are kept by code alone)"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(ExampleHostTest, ServesAnyFolderLaidOutAsTheHosts) {

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include <boost/make_shared.hpp>
+#include <filesystem>
 #include <regex>
 
 #include "Shipped.h"
@@ -222,12 +223,17 @@ TEST_F(ServiceScriptsTest, AnUnreachableServerIsReportedWithoutItsPassword) {
 TEST(ServiceScriptsText, KeepToWhatLua51And52Share) {
     // No module, setfenv, loadstring or global unpack.
     const std::regex forbidden(R"((^|[^.\w])(module|setfenv|getfenv|loadstring|unpack)\s*\()");
-    for (const char* part : {"config/configForRiskControl.lua", "luaScripts/lib/pqdb.lua",
-                             "luaScripts/risk/luaCategoryID.lua"}) {
-        std::string text = pqit::readFile(pqit::shippedServiceFolder() + "/" + part);
+    // Every Lua file of the service folder: the two main scripts, the shared
+    // library, the modules and the sample generator.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(pqit::shippedServiceFolder())) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
+        ++files;
+        std::string text = pqit::readFile(entry.path().string());
         std::smatch match;
-        EXPECT_FALSE(std::regex_search(text, match, forbidden)) << part << ": " << match.str();
+        EXPECT_FALSE(std::regex_search(text, match, forbidden)) << entry.path() << ": " << match.str();
     }
+    EXPECT_GE(files, 3u);
 }
 
 }  // namespace

@@ -146,19 +146,28 @@ std::vector<std::string> cells(const std::string& line) {
 
 SampleInstruments readSampleInstruments(const std::string& path) {
     SampleInstruments sample;
-    bool header = true;
+    std::vector<std::string> header;
     for (const std::string& line : splitLines(readFile(path))) {
         if (line.empty() || line[0] == '#') continue;
-        if (header) {
-            header = false;  // the shipped file's columns begin ExchangeID, InstrumentID, InstrumentName
+        if (header.empty()) {
+            header = cells(line);  // the shipped file's columns begin ExchangeID, InstrumentID, InstrumentName
             continue;
         }
         std::vector<std::string> c = cells(line);
         auto key = std::make_pair(c.at(0), c.at(1));
         sample.names[key] = c.at(2);
         sample.order.push_back(key);
+        auto& fields = sample.fields[key];
+        for (size_t i = 0; i < c.size() && i < header.size(); ++i) fields[header[i]] = c[i];
     }
     return sample;
+}
+
+std::string SampleInstruments::field(const std::pair<std::string, std::string>& key, const std::string& column) const {
+    auto row = fields.find(key);
+    if (row == fields.end()) return std::string();
+    auto cell = row->second.find(column);
+    return cell == row->second.end() ? std::string() : cell->second;
 }
 
 }  // namespace pqit

@@ -46,10 +46,14 @@ RunResult runProgram(const std::string& binary, const std::vector<std::string>& 
 // The cells of a tab-separated line.
 std::vector<std::string> cells(const std::string& line);
 
-// The sample instrument file as (market, code) -> name, in file order too.
+// The sample instrument file as (market, code) -> name, in file order too,
+// with every cell by column name.
 struct SampleInstruments {
     std::map<std::pair<std::string, std::string>, std::string> names;
     std::vector<std::pair<std::string, std::string>> order;
+    std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> fields;
+    // The cell of an instrument's column; empty when either is unknown.
+    std::string field(const std::pair<std::string, std::string>& key, const std::string& column) const;
 };
 SampleInstruments readSampleInstruments(const std::string& path);
 

@@ -12,20 +12,13 @@
 #include "host/utils/Hash.h"
 #include "host/vkbase/TraderCenter.h"
 #include "host/vkbase/VkBase.h"
+#include "tests/support/CatalogueAccess.h"
 #include "tests/support/ServiceFolder.h"
 
 namespace pqservice {
-struct CppCategoryTestAccess {
+struct CppCategoryTestAccess::Local {
     typedef CppCategory::MembershipTest Kind;
     static Kind testOf(int id) { return CppCategory::membershipTestOf(id); }
-    static void setBjMarketMode(CppCategory& c, int mode) { c.m_nBjMarketMode = mode; }
-    static void addCategory(CppCategory& c, int id, const std::string& description) {
-        c.addCategory(id, "name", description, ZV_CST_SYSTEM, ZV_CTT_FUTURE, -1);
-    }
-    static bool base(const CppCategory& c, const std::string& market, const std::string& code, int id) {
-        return c.isStockInCategory_base(market, code, "", id);
-    }
-    static MembershipMemo& memo(CppCategory& c) { return c.m_mapCategoryCache; }
 };
 }  // namespace pqservice
 
@@ -37,7 +30,18 @@ using pqservice::CInstrumentDetail;
 using pqservice::CInstrumentDetailPtr;
 using pqservice::CppCategory;
 typedef pqservice::CppCategoryTestAccess Access;
-typedef Access::Kind Kind;
+typedef Access::Local LocalAccess;
+typedef LocalAccess::Kind Kind;
+
+// A futures category as these tests register one: named "name", with the
+// product code as its description.
+void addProductCategory(CppCategory& c, int id, const std::string& product) {
+    Access::addCategory(c, id, "name", product, pqservice::ZV_CST_SYSTEM, pqservice::ZV_CTT_FUTURE);
+}
+// The base path of the membership test (no name).
+bool base(const CppCategory& c, const std::string& market, const std::string& code, int id) {
+    return Access::isStockInCategory_base(c, market, code, "", id);
+}
 
 class MembershipTest : public ::testing::Test {
 protected:
@@ -54,13 +58,7 @@ protected:
     boost::shared_ptr<CDataCenter> dataCenter() { return pqservice::TraderCenter::instance()->getDataCenter(); }
     CInstrumentDetailPtr instrument(const std::string& market, const std::string& code, const std::string& product = "",
                                     const std::string& abroad = "") {
-        CInstrumentDetailPtr p(new CInstrumentDetail());
-        p->ExchangeID = market;
-        p->InstrumentID = code;
-        p->InstrumentName = code;
-        p->ProductCode = product;
-        p->AbroadExchangeID = abroad;
-        return p;
+        return pqtest::instrument(market, code, product, "", abroad);
     }
     boost::shared_ptr<CCategoryInfo> category(int id, const std::string& description = "") {
         boost::shared_ptr<CCategoryInfo> c = pqservice::makeCategoryInfo();
@@ -107,7 +105,7 @@ TEST_F(MembershipTest, DispatchChoosesTheTestByIdRange) {
         {170001, Kind::System},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(static_cast<int>(c.second), static_cast<int>(Access::testOf(c.first))) << c.first;
+        EXPECT_EQ(static_cast<int>(c.second), static_cast<int>(LocalAccess::testOf(c.first))) << c.first;
     }
 }
 
@@ -125,7 +123,7 @@ TEST_F(MembershipTest, DispatchAnswersFromTheChosenTest) {
     EXPECT_FALSE(in("SH", "019547", 170001));
 
     dataCenter()->addInstrument(instrument("CME", "GC2506", "GC", "CME"));
-    for (int id : {109998, 109999, 2350, 2351, 4100, 4101}) Access::addCategory(*cat, id, "GC");
+    for (int id : {109998, 109999, 2350, 2351, 4100, 4101}) addProductCategory(*cat, id, "GC");
     EXPECT_TRUE(in("CME", "GC2506", 109998));
     EXPECT_FALSE(in("CME", "GC2506", 109999));
     EXPECT_FALSE(in("CME", "GC2506", 2350));
@@ -188,7 +186,7 @@ TEST_F(MembershipTest, SpecialSetsAtTheirBounds) {
     EXPECT_FALSE(in("SH", "600000", 1252));
     EXPECT_FALSE(in("SH", "600000", 1258));
     for (int id : {1253, 1254, 1257}) {
-        EXPECT_FALSE(Access::base(*cat, "SH", "600000", id)) << id;
+        EXPECT_FALSE(base(*cat, "SH", "600000", id)) << id;
         EXPECT_FALSE(cat->isStockInCategoryForTS("SH", "600000", "", id)) << id;
     }
 }
@@ -300,7 +298,7 @@ TEST_F(MembershipTest, BeijingModeRule) {
         cat->clearCategoryCache(-1);
         EXPECT_EQ(c.member, in(c.market, "889001", 1607));
         EXPECT_EQ(c.member, cat->isStockInCategoryForTS(c.market, "889001", "", 1607));
-        EXPECT_EQ(c.member, Access::base(*cat, c.market, "889001", 1607));
+        EXPECT_EQ(c.member, base(*cat, c.market, "889001", 1607));
         EXPECT_EQ(c.member, in(c.market, "889001", 1608));
         EXPECT_EQ(c.member, in(c.market, "830001", 1605));
         // The host rule alone decides here.
@@ -318,14 +316,14 @@ TEST_F(MembershipTest, BeijingModeRule) {
 TEST_F(MembershipTest, FuturesProductCategory) {
     dataCenter()->addInstrument(instrument("SHFE", "cu2506", "cu"));
     EXPECT_FALSE(in("SHFE", "cu2506", 60002));  // no record
-    Access::addCategory(*cat, 60002, "cu");
+    addProductCategory(*cat, 60002, "cu");
     EXPECT_FALSE(in("SHFE", "cu2506", 60002));  // memoised
     cat->clearCategoryCache(60002);
     EXPECT_TRUE(in("SHFE", "cu2506", 60002));
     EXPECT_TRUE(cat->isStockInCategoryForTS("SHFE", "cu2506", "", 60002));
-    EXPECT_TRUE(Access::base(*cat, "SHFE", "cu2506", 60002));
+    EXPECT_TRUE(base(*cat, "SHFE", "cu2506", 60002));
 
-    Access::addCategory(*cat, 60003, "al");
+    addProductCategory(*cat, 60003, "al");
     EXPECT_FALSE(in("SHFE", "cu2506", 60003));
     EXPECT_FALSE(in("SHFE", "cu2507", 60002));  // not in the data centre
     EXPECT_FALSE(cat->isStockInCategoryForTS("SHFE", "cu2507", "", 60002));
@@ -356,7 +354,7 @@ TEST_F(MembershipTest, RatingCategories) {
         SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.id));
         EXPECT_EQ(c.member, in("SH", c.code, c.id));
         EXPECT_EQ(c.member, in("", c.code, c.id));  // by code alone
-        EXPECT_EQ(c.member, Access::base(*cat, "SZ", c.code, c.id));
+        EXPECT_EQ(c.member, base(*cat, "SZ", c.code, c.id));
     }
 }
 
@@ -374,18 +372,18 @@ TEST_F(MembershipTest, BasePath) {
         "end\n");
     utils::CSingletonT<pqservice::LuaCategory>::instance()->init(utils::CMySQLConf());
 
-    EXPECT_TRUE(Access::base(*cat, "SH", "600000", 10001));
-    EXPECT_TRUE(Access::base(*cat, "SH", "600000", 40000));
-    EXPECT_FALSE(Access::base(*cat, "SZ", "000001", 10001));
+    EXPECT_TRUE(base(*cat, "SH", "600000", 10001));
+    EXPECT_TRUE(base(*cat, "SH", "600000", 40000));
+    EXPECT_FALSE(base(*cat, "SZ", "000001", 10001));
     // The dispatch sends script-defined ids to the system test.
     EXPECT_FALSE(in("SH", "600000", 10001));
 
-    for (int id : {40001, 50000, 50001, 59998, 70001, 80000}) EXPECT_FALSE(Access::base(*cat, "SH", "600000", id));
-    EXPECT_FALSE(Access::base(*cat, "SH", "600000", 120001));
+    for (int id : {40001, 50000, 50001, 59998, 70001, 80000}) EXPECT_FALSE(base(*cat, "SH", "600000", id));
+    EXPECT_FALSE(base(*cat, "SH", "600000", 120001));
     // 1001 is a system category; 131000 and 100001 take the system test here.
-    EXPECT_TRUE(Access::base(*cat, "SH", "600000", 1001));
-    EXPECT_EQ(pqservice::isTypedStock(131000, "SH", "600000", ""), Access::base(*cat, "SH", "600000", 131000));
-    EXPECT_EQ(pqservice::isTypedStock(1253, "SH", "600000", ""), Access::base(*cat, "SH", "600000", 1253));
+    EXPECT_TRUE(base(*cat, "SH", "600000", 1001));
+    EXPECT_EQ(pqservice::isTypedStock(131000, "SH", "600000", ""), base(*cat, "SH", "600000", 131000));
+    EXPECT_EQ(pqservice::isTypedStock(1253, "SH", "600000", ""), base(*cat, "SH", "600000", 1253));
 }
 
 // The item centre's entry point: null arguments, and the instrument's own

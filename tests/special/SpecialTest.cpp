@@ -2,17 +2,46 @@
 // issuer categories, and the pure connect-market predicates.
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
+#include "host/records/ConditionalRecords.h"
 #include "host/utils/Hash.h"
-#include "tests/special/SpecialAccess.h"
+#include "tests/support/CatalogueAccess.h"
+
+namespace pqservice {
+// The nested topology and the conditional store, filled by hand.
+struct CppCategoryTestAccess::Local {
+    static void setNestChildren(CppCategory& c, int id, const std::vector<int>& children) {
+        boost::lock_guard<boost::recursive_mutex> lock(c.m_nestMutex);
+        c.m_mapNestTopology[id] = children;
+    }
+    static void setConditionalScope(CppCategory& c, int id, int scope) {
+        boost::shared_ptr<CConditionalCategory> record = boost::make_shared<CConditionalCategory>();
+        record->m_nCategoryId = id;
+        record->m_nScopeCategoryId = scope;
+        boost::lock_guard<boost::recursive_mutex> lock(c.m_conditionalMutex);
+        c.m_mapConditionalCategories[id] = record;
+    }
+    static std::size_t conditionalCount(const CppCategory& c) {
+        boost::lock_guard<boost::recursive_mutex> lock(c.m_conditionalMutex);
+        return c.m_mapConditionalCategories.size();
+    }
+    static std::size_t nestCount(const CppCategory& c) {
+        boost::lock_guard<boost::recursive_mutex> lock(c.m_nestMutex);
+        return c.m_mapNestTopology.size();
+    }
+};
+}  // namespace pqservice
 
 namespace {
 
 using namespace pqservice;
 using pqtest::Access;
+typedef pqservice::CppCategoryTestAccess::Local LocalAccess;
 
 uint64_t key(const std::string& market, const std::string& code) { return utils::stockKey(market, code); }
 
-class Special : public pqtest::SpecialCase {};
+class Special : public pqtest::CatalogueTest {};
 
 TEST_F(Special, AbSetIsReplacedWhole) {
     EXPECT_FALSE(cat().isStockInAbCategory(key("SH", "600000")));
@@ -62,12 +91,12 @@ TEST_F(Special, ComponentSetsAreReplacedWhole) {
 }
 
 TEST_F(Special, PurityOfSystemAndConditionalIds) {
-    Access::setConditionalScope(cat(), 50001, 1750);
-    Access::setConditionalScope(cat(), 59998, 1901);
-    Access::setConditionalScope(cat(), 60000, 1901);  // beyond the conditional ids, looked up all the same
-    Access::setConditionalScope(cat(), 70000, 1800);
-    Access::setConditionalScope(cat(), 70001, 1800);  // a logic-grouping id: never pure
-    Access::setConditionalScope(cat(), 55555, 1902);
+    LocalAccess::setConditionalScope(cat(), 50001, 1750);
+    LocalAccess::setConditionalScope(cat(), 59998, 1901);
+    LocalAccess::setConditionalScope(cat(), 60000, 1901);  // beyond the conditional ids, looked up all the same
+    LocalAccess::setConditionalScope(cat(), 70000, 1800);
+    LocalAccess::setConditionalScope(cat(), 70001, 1800);  // a logic-grouping id: never pure
+    LocalAccess::setConditionalScope(cat(), 55555, 1902);
     struct Row {
         int id;
         bool hgt;
@@ -85,39 +114,39 @@ TEST_F(Special, PurityOfSystemAndConditionalIds) {
         EXPECT_EQ(cat().isPureSGTCategoryId(row.id), row.sgt);
     }
     // The lookups inserted nothing.
-    EXPECT_EQ(Access::conditionalCount(cat()), 6u);
-    EXPECT_EQ(Access::nestCount(cat()), 0u);
+    EXPECT_EQ(LocalAccess::conditionalCount(cat()), 6u);
+    EXPECT_EQ(LocalAccess::nestCount(cat()), 0u);
 }
 
 TEST_F(Special, AGroupingIdIsPureWhenEveryChildIs) {
-    Access::setNestChildren(cat(), 40001, {1750, 1760});
+    LocalAccess::setNestChildren(cat(), 40001, {1750, 1760});
     EXPECT_TRUE(cat().isPureHGTCategoryId(40001));
     EXPECT_FALSE(cat().isPureSGTCategoryId(40001));
 
-    Access::setNestChildren(cat(), 40001, {1750, 1760, 2001});
+    LocalAccess::setNestChildren(cat(), 40001, {1750, 1760, 2001});
     EXPECT_FALSE(cat().isPureHGTCategoryId(40001));
 
     // No children (or no node at all): pure for both markets.
-    Access::setNestChildren(cat(), 40002, {});
+    LocalAccess::setNestChildren(cat(), 40002, {});
     EXPECT_TRUE(cat().isPureHGTCategoryId(40002));
     EXPECT_TRUE(cat().isPureSGTCategoryId(40002));
     EXPECT_TRUE(cat().isPureHGTCategoryId(40003));
     EXPECT_TRUE(cat().isPureSGTCategoryId(40003));
 
     // Nested groupings and conditional children.
-    Access::setConditionalScope(cat(), 50001, 1901);
-    Access::setNestChildren(cat(), 40010, {1901, 40011, 50001});
-    Access::setNestChildren(cat(), 40011, {1901});
+    LocalAccess::setConditionalScope(cat(), 50001, 1901);
+    LocalAccess::setNestChildren(cat(), 40010, {1901, 40011, 50001});
+    LocalAccess::setNestChildren(cat(), 40011, {1901});
     EXPECT_TRUE(cat().isPureSGTCategoryId(40010));
     EXPECT_FALSE(cat().isPureHGTCategoryId(40010));
-    Access::setNestChildren(cat(), 40011, {1901, 1800});
+    LocalAccess::setNestChildren(cat(), 40011, {1901, 1800});
     EXPECT_FALSE(cat().isPureSGTCategoryId(40010));
 }
 
 TEST_F(Special, CyclesAndOverlongWalksAreNotPure) {
-    Access::setNestChildren(cat(), 40001, {40001});
-    Access::setNestChildren(cat(), 40002, {1750, 40003});
-    Access::setNestChildren(cat(), 40003, {1760, 40002});
+    LocalAccess::setNestChildren(cat(), 40001, {40001});
+    LocalAccess::setNestChildren(cat(), 40002, {1750, 40003});
+    LocalAccess::setNestChildren(cat(), 40003, {1760, 40002});
     for (int id : {40001, 40002, 40003}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(cat().isPureHGTCategoryId(id));
@@ -125,16 +154,16 @@ TEST_F(Special, CyclesAndOverlongWalksAreNotPure) {
     }
 
     // A diamond is no cycle: a child reached twice is tested twice.
-    Access::setNestChildren(cat(), 40010, {40011, 40012});
-    Access::setNestChildren(cat(), 40011, {40013});
-    Access::setNestChildren(cat(), 40012, {40013});
-    Access::setNestChildren(cat(), 40013, {1800});
+    LocalAccess::setNestChildren(cat(), 40010, {40011, 40012});
+    LocalAccess::setNestChildren(cat(), 40011, {40013});
+    LocalAccess::setNestChildren(cat(), 40012, {40013});
+    LocalAccess::setNestChildren(cat(), 40013, {1800});
     EXPECT_TRUE(cat().isPureHGTCategoryId(40010));
 
     // A chain of groupings ending in an HGT id: pure up to the depth limit.
     const int depth = CppCategory::kMaxPurityDepth;
-    for (int i = 0; i < depth + 1; ++i) Access::setNestChildren(cat(), 41000 + i, {41000 + i + 1});
-    Access::setNestChildren(cat(), 41000 + depth + 1, {1800});
+    for (int i = 0; i < depth + 1; ++i) LocalAccess::setNestChildren(cat(), 41000 + i, {41000 + i + 1});
+    LocalAccess::setNestChildren(cat(), 41000 + depth + 1, {1800});
     EXPECT_TRUE(cat().isPureHGTCategoryId(41000 + 2));   // the longest chain within the limit
     EXPECT_FALSE(cat().isPureHGTCategoryId(41000 + 1));  // one grouping more: beyond it
     EXPECT_FALSE(cat().isPureHGTCategoryId(41000));
@@ -164,10 +193,10 @@ function isStockInLuaCategory(market, code, name, id)
 end
 )lua";
 
-class Issuer : public pqtest::SpecialCase {
+class Issuer : public pqtest::CatalogueTest {
 protected:
     void SetUp() override {
-        pqtest::SpecialCase::SetUp();
+        pqtest::CatalogueTest::SetUp();
         folder.writeCategoryScript(kCategoryScript);
         service().setWriteBondIssue(false);
         service().init(conf);

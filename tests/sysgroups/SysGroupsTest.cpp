@@ -10,10 +10,11 @@
 #include "base/plugin/CppCategory/CppCategory.h"
 #include "host/idata/TypeManager.h"
 #include "host/vkbase/SysCategoryTable.h"
+#include "tests/support/CatalogueAccess.h"
 #include "tests/support/ServiceFolder.h"
 
 namespace pqservice {
-struct CppCategoryTestAccess {
+struct CppCategoryTestAccess::Local {
     static void initSysGroups(CppCategory& c) { c.initSysGroups(); }
 };
 }  // namespace pqservice
@@ -39,7 +40,7 @@ protected:
     }
     std::map<int, boost::shared_ptr<CCategoryInfo>> load() {
         std::unique_ptr<CppCategory> cat(new CppCategory());
-        pqservice::CppCategoryTestAccess::initSysGroups(*cat);
+        pqservice::CppCategoryTestAccess::Local::initSysGroups(*cat);
         return cat->getCategories();
     }
 };

@@ -6,12 +6,20 @@
 #include <functional>
 #include <regex>
 
-#include "tests/futures/CatalogueAccess.h"
+#include "tests/support/CatalogueAccess.h"
+
+namespace pqservice {
+struct CppCategoryTestAccess::Local {
+    static void initWindCategories(CppCategory& c) { c.initWindCategories(); }
+    static void initBondLevelCategories(CppCategory& c) { c.initBondLevelCategories(); }
+};
+}  // namespace pqservice
 
 namespace {
 
 using namespace pqservice;
 using pqtest::Access;
+typedef pqservice::CppCategoryTestAccess::Local LocalAccess;
 using pqtest::instrument;
 
 const char* const kOpWind = "[pqservice::CppCategory::initWindCategories] ";
@@ -42,7 +50,7 @@ void bond(const std::string& market, const std::string& code, const std::string&
     dc->setBondRating(code, facility, issuer, guarantor);
 }
 
-class WindRating : public pqtest::CatalogueTest {};
+class WindRating : public pqtest::RecordingCatalogueTest {};
 
 // ---- Wind industry categories ----
 
@@ -67,7 +75,7 @@ end
 TEST_F(WindRating, WindCategoriesTakeTheTradeTypeTheScriptGives) {
     loadScript(kWindScript);
     utils::CLogCapture capture;
-    Access::initWindCategories(cat());
+    LocalAccess::initWindCategories(cat());
 
     struct Row {
         int id;
@@ -134,7 +142,7 @@ TEST_F(WindRating, FailedWindReadRegistersNothing) {
         if (row.body) script += std::string("function queryWindCategories(param) ") + row.body + " end\n";
         loadScript(script);
         utils::CLogCapture capture;
-        Access::initWindCategories(cat());
+        LocalAccess::initWindCategories(cat());
         EXPECT_TRUE(cat().getCategories().empty());
         EXPECT_EQ(pqtest::messagesAt(capture, utils::LOG_ERROR),
                   std::vector<std::string>{std::string(kOpWind) + row.error});
@@ -240,7 +248,7 @@ TEST_F(WindRating, RatingCategoriesFollowTheRatingsOfTheBonds) {
         loadScript(std::string("CONTENT = '") + row.content + "'\nNO_TYPE = {}\n" + kRatingScript);
         if (row.setup) row.setup(cat());
         utils::CLogCapture capture;
-        Access::initBondLevelCategories(cat());
+        LocalAccess::initBondLevelCategories(cat());
 
         for (const auto& expected : row.categories) {
             SCOPED_TRACE(expected.first);
@@ -291,7 +299,7 @@ TEST_F(WindRating, FailedRatingReadMakesEveryRatingSeenFromTheFirstIds) {
         bond("SH", "122000", "AA+", "AAA", "");
         bond("SZ", "148003", "AA", "AAA", "A");
         utils::CLogCapture capture;
-        Access::initBondLevelCategories(cat());
+        LocalAccess::initBondLevelCategories(cat());
 
         EXPECT_EQ(pqtest::messagesAt(capture, utils::LOG_ERROR),
                   std::vector<std::string>{std::string(kOpBond) + row.error});
@@ -310,11 +318,24 @@ TEST_F(WindRating, FailedRatingReadMakesEveryRatingSeenFromTheFirstIds) {
 TEST_F(WindRating, NothingToHandOverLeavesTheDataCentreAlone) {
     loadScript(std::string("CONTENT = '[]'\nNO_TYPE = {}\n") + kRatingScript);
     dataCenter()->setRatingCategoryMaps(kPresetFacility, kPresetIssuer, kPresetGuarantor);
-    Access::initBondLevelCategories(cat());
+    LocalAccess::initBondLevelCategories(cat());
     EXPECT_TRUE(cat().getCategories().empty());
     EXPECT_EQ(heldMap(*dataCenter(), kFacility), kPresetFacility);
     EXPECT_EQ(heldMap(*dataCenter(), kIssuer), kPresetIssuer);
     EXPECT_EQ(heldMap(*dataCenter(), kGuarantor), kPresetGuarantor);
+}
+
+// Each kind's map goes over on its own: a kind the run has nothing for keeps
+// its whole map, ids outside the kind's range included.
+TEST_F(WindRating, AKindWithNothingKeepsItsWholeMap) {
+    loadScript(std::string("CONTENT = '[]'\nNO_TYPE = {}\n") + kRatingScript);
+    dataCenter()->setRatingCategoryMaps({{160001, "AAA"}, {175000, "OUT"}}, {{163001, "AA"}}, {{166001, "A"}});
+    bond("SH", "122000", "", "BB", "");
+    LocalAccess::initBondLevelCategories(cat());
+    EXPECT_EQ(dataCenter()->getFacilityRatingOfCategory(160001), "AAA");
+    EXPECT_EQ(dataCenter()->getFacilityRatingOfCategory(175000), "OUT");
+    EXPECT_EQ(heldMap(*dataCenter(), kIssuer), (RatingMap{{163001, "BB"}}));
+    EXPECT_EQ(heldMap(*dataCenter(), kGuarantor), (RatingMap{{166001, "A"}}));
 }
 
 // The whole road with the shipped scripts: the catalogue reads the rating

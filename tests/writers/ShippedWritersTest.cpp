@@ -3,7 +3,7 @@
 
 #include "common/SysCodeGroup.h"
 #include "host/vkbase/TraderCenter.h"
-#include "tests/special/SpecialAccess.h"
+#include "tests/support/CatalogueAccess.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ CInstrumentDetailPtr instrument(const std::string& market, const std::string& co
     return i;
 }
 
-class ShippedWriters : public pqtest::SpecialCase {
+class ShippedWriters : public pqtest::CatalogueTest {
 protected:
     void SetUp() override {
-        pqtest::SpecialCase::SetUp();
+        pqtest::CatalogueTest::SetUp();
         pqtest::copyShippedCatalogue(folder);
         Access::initLuaState(cat());
         boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
@@ -66,6 +66,13 @@ TEST_F(ShippedWriters, AMalformedCodeGroupListIsLoggedAndChangesNothing) {
               "<error> code-group list, element 1 is not an array of 7 texts");
     EXPECT_EQ(eval("return updateSysCodeGroup('[[', true, " + param + ", 1)"),
               "<error> code-group list is not valid JSON");
+    // A JSON object (which decodes to a table with no array part) or any
+    // other value is no list, even when replacing would wipe the table.
+    for (const char* text : {"{\"a\":1}", "{}", " {\"1\": [\"5\", \"9\", \"SH\", \"n\", \"\", \"0\", \"\"]}", "5", "\"x\""}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(eval("return updateSysCodeGroup([==[" + std::string(text) + "]==], true, " + param + ", 1)"),
+                  "<error> code-group list is not a JSON array");
+    }
     EXPECT_EQ(codeGroups(), stored);
     // Without replacing: only the listed rows change; a repeated row once.
     EXPECT_EQ(eval("return tostring(updateSysCodeGroup('[[\"5\", \"9\", \"SH\", \"n\", \"\", \"0\", \"\"], "

@@ -10,7 +10,7 @@
 #include "common/SysCodeGroup.h"
 #include "host/utils/Time.h"
 #include "host/vkbase/TraderCenter.h"
-#include "tests/special/SpecialAccess.h"
+#include "tests/support/CatalogueAccess.h"
 
 namespace {
 
@@ -35,10 +35,10 @@ function updateSysCodeGroup(...) note("updateSysCodeGroup", ...) end
 function updateCategoryIndexTable(...) note("updateCategoryIndexTable", ...) end
 )lua";
 
-class Writers : public pqtest::SpecialCase {
+class Writers : public pqtest::CatalogueTest {
 protected:
     void SetUp() override {
-        pqtest::SpecialCase::SetUp();
+        pqtest::CatalogueTest::SetUp();
         loadScript(kScript);
         // One stock, so that the code-group list is not empty.
         CInstrumentDetailPtr stock(new CInstrumentDetail());

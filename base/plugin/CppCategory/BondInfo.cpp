@@ -20,19 +20,6 @@ const char* const kOpQueryBondInfo = "pqservice::CppCategory::queryBondInfo";
 const char* const kOpGetBondInfo = "pqservice::CppCategory::getBondInfo";
 const char* const kOpValuations = "pqservice::CppCategory::queryBondValuationDatas";
 
-// The three candidate values of a valuation record, by their BSON keys. The
-// host record carries only the valuation itself, so they are read from the
-// object the record is filled from (any BSON number; 0 when absent or of
-// another type, as the record's own double fields read).
-const char* const kValuationFirstKey = "ValuationFirst";
-const char* const kValuationFallbackKey = "ValuationFallback";
-const char* const kValuationSecondKey = "ValuationSecond";
-
-double numberField(const bson::BSONObj& obj, const char* key) {
-    bson::BSONElement e = obj.getField(key);
-    return e.isNumber() ? e.numberDouble() : 0.0;
-}
-
 // A value counts when it is above 1e-5 and is not the largest finite double
 // (which stands for no value); NaN does not count.
 bool usableValuation(double value) { return value > 1e-5 && value != std::numeric_limits<double>::max(); }
@@ -102,11 +89,14 @@ void CppCategory::queryBondValuationDatas(std::vector<boost::shared_ptr<IData>>&
     for (const bson::BSONObj& obj : objects) {
         try {
             boost::shared_ptr<CBondValuationInfoDetail> valuation = makeBondValuationInfoDetail();
+            // The record reads its three candidates ("ValuationFirst",
+            // "ValuationSecond", "ValuationFallback": any BSON number, 0 when
+            // absent or of another type).
             valuation->bsonValueFromObj(obj, true, nullptr);
-            const double first = numberField(obj, kValuationFirstKey);
-            const double second = numberField(obj, kValuationSecondKey);
-            const double fallback = numberField(obj, kValuationFallbackKey);
-            valuation->m_dValuation = usableValuation(first) ? first : usableValuation(second) ? second : fallback;
+            const double first = valuation->m_dValuationFirst;
+            const double second = valuation->m_dValuationSecond;
+            valuation->m_dValuation =
+                usableValuation(first) ? first : usableValuation(second) ? second : valuation->m_dValuationFallback;
             out.push_back(valuation);
         } catch (...) {
             PQ_LOG(utils::LOG_ERROR, kOpValuations, "execute function run unknown error when luabind");

@@ -90,6 +90,12 @@ public:
     // The item centre's entry point: system membership of an instrument record.
     bool isStockInSysCategory(const boost::shared_ptr<CInstrumentDetail>& instrument,
                               const boost::shared_ptr<CCategoryInfo>& category);
+    // The conditional test (ConditionalMembership.cpp): false for an id
+    // outside 50001 to 59998 or without a stored condition; else whether
+    // (market, code) passes the category's scope and meets its condition.
+    // No memo; locks m_conditionalMutex to take the record only.
+    bool isStockInConditionalCategory(const std::string& market, const std::string& code, const std::string& name,
+                                      int id) const;
 
     // ---- script result readers (Readers.cpp) ----
     // Field readers: true when the field exists (whatever its type).
@@ -206,12 +212,14 @@ public:
     // Reloads every conditional category: empties the membership memo, asks
     // the script for the ids ("queryConditionalCategoryIds"), then empties
     // the conditional store, drops the conditional nodes of the nested
-    // topology and the registry entries 50001 to 59998, and reads each id
-    // with readConditionalCategory, in list order. A failed id query is
-    // logged and goes on as an empty list (so every conditional category is
-    // removed); a failure while applying the list is logged and ends the
-    // reload there. Locks m_cacheMutex, m_luaMutex (for the call only),
-    // m_conditionalMutex, m_nestMutex and m_categoryMutex, one at a time.
+    // topology and the registry entries 50001 to 59998, reads each id with
+    // readConditionalCategory, in list order, and empties the memo again. A
+    // failed id query (or no Lua state) is logged and changes nothing; a
+    // successful empty list removes every conditional category; a failure
+    // while applying the list (a text that does not parse included) is
+    // logged and ends the reload there. Locks m_cacheMutex, m_luaMutex (for
+    // the call only), m_conditionalMutex, m_nestMutex and m_categoryMutex,
+    // one at a time.
     void readConditionalCategoryIds();
     // Reads one conditional category (condition, name, trade type and
     // institution from the script) and registers it (system type 6), then
@@ -286,7 +294,8 @@ public:
     // institution, registration (system type 8) and definition. A failed id
     // query is logged and keeps every token list; a failure for one id is
     // logged and the next id follows. Empties the memo of the id (all of it
-    // for a negative id). Holds m_luaMutex for each id's block, with
+    // for a negative id) before and, when reading, after the definitions are
+    // replaced. Holds m_luaMutex for each id's block, with
     // m_categoryMutex and m_logicGroupingMutex (m_nestMutex, m_logicItemsMutex
     // inside) taken inside it.
     void readLogicGroupingCategoryIds(int id, int op);
@@ -424,8 +433,7 @@ private:
     bool isStockInRatingCategory(const std::string& code, int id) const;
     // Tests of the user-defined kinds and special sets (their own files).
     bool isStockInCategory_logicGroup(const std::string& market, const std::string& code, const std::string& name, int id) const;
-    bool isStockInConditionalCategory(const std::string& market, const std::string& code, const std::string& name, int id) const;
-    // (the industry, issuer, component-stock and AB tests are public, above)
+    // (the industry, issuer, component-stock, AB and conditional tests are public, above)
 
     // ---- conditional categories (ConditionalMembership.cpp, ConditionalWriters.cpp, Conditional.cpp) ----
     // An int written as an optional '+' or '-' and decimal digits only,

@@ -5,7 +5,6 @@
 #include "../../../common/Constants.h"
 #include "../../../host/utils/Log.h"
 #include "../../../host/utils/Markets.h"
-#include "../../../host/utils/Text.h"
 #include "../../../host/vkbase/VkBase.h"
 #include "CppCategory.h"
 
@@ -23,18 +22,6 @@ const int kFirstNewFtCategoryId = 60001;
 int valueOr(const std::map<std::string, int>& map, const std::string& key, int fallback) {
     auto it = map.find(key);
     return it == map.end() ? fallback : it->second;
-}
-
-// {"description" : {"oldID" : "<old>","property":"<product>"}}
-std::string newFtDescription(int oldId, const std::string& product) {
-    std::string text;
-    text.reserve(64 + product.size());
-    text += "{\"description\" : {\"oldID\" : \"";
-    text += std::to_string(oldId);
-    text += "\",\"property\":\"";
-    text += utils::jsonEscape(product);
-    text += "\"}}";
-    return text;
 }
 
 }  // namespace
@@ -146,7 +133,7 @@ void CppCategory::updateInstrumentList(const std::string& market,
         const std::string& name = inst->ProductName.empty() ? product : inst->ProductName;
         int oldId = m_mapFtProductOldId[product];
         if (oldId == 0) oldId = -1;
-        m_mapNewFtCategoryDesc[id] = newFtDescription(oldId, product);
+        m_mapNewFtCategoryDesc[id] = ftDescriptionText(std::to_string(oldId), product);
         addCategory(id, name, product, ZV_CST_SYSTEM, ZV_CTT_FUTURE, -1);
         addNewFtCategory(id);
         m_mapFtProductCategoryId[product] = id;

@@ -33,13 +33,12 @@ const char* const kOpBondLevel = "pqservice::CppCategory::initBondLevelCategorie
 struct RatingKind {
     const char* prefix;  // UTF-8; the category name is prefix + rating text
     int firstId;         // the first id of a new category of the kind
-    int lastId;          // the last id of the kind's range
 };
 enum { kFacility = 0, kIssuer = 1, kGuarantor = 2, kKindCount = 3 };
 const RatingKind kRatingKinds[kKindCount] = {
-    {"债项评级", 160001, 163000},
-    {"主体评级", 163001, 166000},
-    {"担保人评级", 166001, 170000},
+    {"债项评级", 160001},
+    {"主体评级", 163001},
+    {"担保人评级", 166001},
 };
 
 // The markets whose instruments' ratings are collected.
@@ -69,24 +68,6 @@ long long leadingInteger(const std::string& text) {
 EZvCategoryTradeType tradeTypeOfText(const std::string& text) {
     const long long value = leadingInteger(text);
     return value >= -32 && value <= 31 ? static_cast<EZvCategoryTradeType>(value) : ZV_CTT_STOCK;
-}
-
-// What the data centre holds for a kind now, read id by id over the kind's
-// range: handed back unchanged when the run has nothing for that kind (the
-// data centre takes the three maps in one call).
-std::map<int, std::string> heldRatingMap(const CDataCenter& dataCenter, int kind) {
-    std::map<int, std::string> held;
-    for (int id = kRatingKinds[kind].firstId; id <= kRatingKinds[kind].lastId; ++id) {
-        std::string text;
-        if (kind == kFacility)
-            text = dataCenter.getFacilityRatingOfCategory(id);
-        else if (kind == kIssuer)
-            text = dataCenter.getIssuerRatingOfCategory(id);
-        else
-            text = dataCenter.getGuarantorRatingOfCategory(id);
-        if (!text.empty()) held[id] = text;
-    }
-    return held;
 }
 
 }  // namespace
@@ -225,12 +206,11 @@ void CppCategory::initBondLevelCategories() {
             ++next;
         }
     }
+    // A kind with nothing hands nothing over: the data centre keeps its map.
     if (!dataCenter) return;
-    if (byId[kFacility].empty() && byId[kIssuer].empty() && byId[kGuarantor].empty()) return;
-    for (int kind = 0; kind < kKindCount; ++kind) {
-        if (byId[kind].empty()) byId[kind] = heldRatingMap(*dataCenter, kind);
-    }
-    dataCenter->setRatingCategoryMaps(byId[kFacility], byId[kIssuer], byId[kGuarantor]);
+    if (!byId[kFacility].empty()) dataCenter->setFacilityRatingCategoryMap(byId[kFacility]);
+    if (!byId[kIssuer].empty()) dataCenter->setIssuerRatingCategoryMap(byId[kIssuer]);
+    if (!byId[kGuarantor].empty()) dataCenter->setGuarantorRatingCategoryMap(byId[kGuarantor]);
 }
 
 }  // namespace pqservice

@@ -1,5 +1,7 @@
--- The catalogue's Wind industry and bond rating categories, and the trade
--- type of any stored category (see ../../sql/wind.sql).
+-- The catalogue's Wind industry and bond rating categories (see
+-- ../../sql/wind.sql). The trade type that the catalogue asks for each of
+-- them ("queryCategoryType") is the one every stored category has
+-- (grouping.lua).
 --
 -- Both kinds are rows of pq_category: kind 'wind' for the Wind industry
 -- categories (ids 100001 to 100999), kind 'bond_rating' for the bond rating
@@ -33,18 +35,4 @@ end
 -- order.
 function queryBondLevelCategories(param)
     return categoriesOfKind(param, "bond_rating")
-end
-
--- The trade type of the stored category with the id text `idText`, as a
--- decimal text. Raises when the id text is not an integer or no category has
--- that id. (grouping.lua defines the same function for every stored category;
--- the two answer alike.)
-function queryCategoryType(idText, param)
-    local id = nil
-    if type(idText) == "string" and idText:match("^%s*[-+]?%d+%s*$") then id = tonumber(idText) end
-    if id == nil then error("category id '" .. tostring(idText) .. "' is not an integer", 0) end
-    local db = pqdb.open(param)
-    local rows = pqdb.query(db, "SELECT trade_type FROM pq_category WHERE category_id = ?", id)
-    if rows[1] == nil then error("category " .. string.format("%d", id) .. " does not exist", 0) end
-    return string.format("%d", tonumber(rows[1].trade_type) or 0)
 end

@@ -7,6 +7,16 @@ local pqdb = ...
 
 local CODE_GROUP_WIDTH = 7
 
+-- True when `list`, decoded from `text`, is a JSON array: a JSON object
+-- decodes to a table too (one without array keys looks like an empty list),
+-- so the text must open with "[" and the table hold no other keys than 1..n.
+local function isJsonArray(text, list)
+    if type(list) ~= "table" or text:match("^%s*%[") == nil then return false end
+    local n = 0
+    for _ in pairs(list) do n = n + 1 end
+    return n == #list
+end
+
 -- Stores the system code-group list.
 --   text:    the JSON list [[group code, code, market, name, date text,
 --            number, market name], ...], or the empty text when the
@@ -15,12 +25,14 @@ local CODE_GROUP_WIDTH = 7
 --            of the elements listed;
 --   mode:    the catalogue's code-group mode (not stored).
 -- An element whose group, market and code came before in the list is
--- skipped. One transaction: a malformed list changes nothing. Returns true.
+-- skipped. Raises, storing nothing, for a text that is not a JSON array of
+-- such rows (a JSON object included). One transaction: a malformed list
+-- changes nothing. Returns true.
 function updateSysCodeGroup(text, replace, param, mode)
     if type(text) ~= "string" then error("code-group list is not a text", 0) end
     if text == "" then return true end
     local list = pqdb.decode(text, "code-group list")
-    if type(list) ~= "table" then error("code-group list is not a JSON array", 0) end
+    if not isJsonArray(text, list) then error("code-group list is not a JSON array", 0) end
     for i = 1, #list do
         local row = list[i]
         local ok = type(row) == "table" and #row == CODE_GROUP_WIDTH
