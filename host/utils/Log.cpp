@@ -86,6 +86,15 @@ private:
 // getLogger; when it found nothing, a console appender at WARN stands in.
 log4cxx::LoggerPtr makeStdLogger() {
     try {
+        // log4cxx makes its level objects on first use; make them all now,
+        // while the library loads, so that threads only ever read them.
+        for (int level : {utils::LOG_DEBUG, utils::LOG_INFO, utils::LOG_WARN, utils::LOG_ERROR}) {
+            log4cxx::Level::toLevel(level);
+        }
+        log4cxx::Level::getAll();
+        log4cxx::Level::getTrace();
+        log4cxx::Level::getFatal();
+        log4cxx::Level::getOff();
         log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("PQStdLogger");
         log4cxx::LoggerPtr root = log4cxx::Logger::getRootLogger();
         if (root->getAllAppenders().empty() && logger->getAllAppenders().empty()) {
