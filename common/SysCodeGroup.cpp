@@ -21,28 +21,6 @@ const char* const kShanghaiName = "上海交易所";
 const char* const kShenzhenName = "深圳交易所";
 const char* const kIpoNumber = "2147483647";  // the largest 32-bit signed int
 
-// Appends one element: ["f1", "f2", ..., "f7"], texts JSON-escaped.
-void appendElement(std::string& out, const char* group, const std::string& code, const std::string& market,
-                   const std::string& name, const std::string& date, const std::string& number,
-                   const std::string& marketName) {
-    const std::string* fields[] = {&code, &market, &name, &date, &number, &marketName};
-    out += "[\"";
-    out += group;
-    out += '"';
-    for (const std::string* f : fields) {
-        out += ", \"";
-        out += utils::jsonEscape(*f);
-        out += '"';
-    }
-    out += ']';
-}
-
-// Appends `element` to the list text, preceded by ", " when the list is not empty.
-void appendToList(std::string& list, const std::string& element) {
-    if (element.empty()) return;
-    if (!list.empty()) list += ", ";
-    list += element;
-}
 
 // The group of an instrument in one pass, or null when no test holds.
 // `marketField` is set to the market that the element carries.
@@ -126,13 +104,13 @@ std::string genSysCodeGroupJson() {
                 const std::string* marketField = &own;
                 const char* group = groupOf(own, pass, futureOptionCode, ggtVirtual, marketField);
                 if (group)
-                    appendElement(element, group, code, *marketField, inst->InstrumentName, inst->ExpireDate, number,
+                    appendCodeGroupElement(element, group, code, *marketField, inst->InstrumentName, inst->ExpireDate, number,
                                   marketName);
                 if (repurchase) {
                     if (!element.empty()) element += ", ";
-                    appendElement(element, "17", code, own, inst->InstrumentName, inst->ExpireDate, number, marketName);
+                    appendCodeGroupElement(element, "17", code, own, inst->InstrumentName, inst->ExpireDate, number, marketName);
                 }
-                appendToList(result, element);
+                appendCodeGroupListItem(result, element);
             }
         }
     }
@@ -152,9 +130,9 @@ void otcSysCodeGroupJson(std::string& text) {
     for (const COTCFundPlanInfoPtr& p : plans) {
         if (!p || !utils::isOtcMarket(p->ExchangeID)) continue;
         element.clear();
-        appendElement(element, "20", p->InstrumentID, p->ExchangeID, p->InstrumentName, p->ExpireDate,
+        appendCodeGroupElement(element, "20", p->InstrumentID, p->ExchangeID, p->InstrumentName, p->ExpireDate,
                       std::to_string(p->MainContract), kOtcMarketName);
-        appendToList(text, element);
+        appendCodeGroupListItem(text, element);
     }
 }
 
@@ -182,9 +160,9 @@ void offIPOIssuanceInfoSysCodeGroupJson(std::string& text) {
             continue;
         }
         element.clear();
-        appendElement(element, "0", r->m_strSecuCode, *market, r->m_strSecuName, r->m_strIssueDate, kIpoNumber,
+        appendCodeGroupElement(element, "0", r->m_strSecuCode, *market, r->m_strSecuName, r->m_strIssueDate, kIpoNumber,
                       marketName);
-        appendToList(text, element);
+        appendCodeGroupListItem(text, element);
     }
 }
 
@@ -208,6 +186,29 @@ int compareLengthFirst(const std::string& a, const std::string& b) {
     if (a.size() > b.size()) return 1;
     int c = a.empty() ? 0 : std::memcmp(a.data(), b.data(), a.size());
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// Appends one element: ["f1", "f2", ..., "f7"], texts JSON-escaped.
+void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
+                            const std::string& name, const std::string& date, const std::string& number,
+                            const std::string& marketName) {
+    const std::string* fields[] = {&code, &market, &name, &date, &number, &marketName};
+    out += "[\"";
+    out += group;
+    out += '"';
+    for (const std::string* f : fields) {
+        out += ", \"";
+        out += utils::jsonEscape(*f);
+        out += '"';
+    }
+    out += ']';
+}
+
+// Appends `element` to the list text, preceded by ", " when the list is not empty.
+void appendCodeGroupListItem(std::string& list, const std::string& element) {
+    if (element.empty()) return;
+    if (!list.empty()) list += ", ";
+    list += element;
 }
 
 }  // namespace pqservice

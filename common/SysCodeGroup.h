@@ -42,4 +42,15 @@ bool isStockInInstrumentMap(std::string market, std::string code);
 // for equal lengths the sign of a bytewise comparison. 0 means equal.
 int compareLengthFirst(const std::string& a, const std::string& b);
 
+// Appends one code-group element ["group", "code", "market", "name", "date",
+// "number", "marketName"] to `out`, its texts JSON-escaped. The table writers
+// build their rows with it too.
+void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
+                            const std::string& name, const std::string& date, const std::string& number,
+                            const std::string& marketName);
+
+// Appends `element` to a list text, preceded by ", " when the list is not
+// empty; an empty element adds nothing.
+void appendCodeGroupListItem(std::string& list, const std::string& element);
+
 }  // namespace pqservice

@@ -21,6 +21,8 @@
 #include "../ScriptCall.h"
 #include "CppCategory.h"
 
+#include "../../../common/NumberText.h"
+
 namespace pqservice {
 
 namespace {
@@ -32,32 +34,7 @@ const int kFirstConditionalId = 50001;
 const int kLastConditionalId = 59998;
 const int kTypeItemList = 2910;
 
-// The trade type of a "queryCategoryType" text, read as atoi reads it; a
-// number the trade type cannot hold (outside -32..31) counts as 0, as a text
-// without digits does.
-EZvCategoryTradeType tradeTypeOf(const std::string& text) {
-    const int value = std::atoi(text.c_str());
-    return value >= -32 && value <= 31 ? static_cast<EZvCategoryTradeType>(value) : ZV_CTT_STOCK;
-}
-
 }  // namespace
-
-bool CppCategory::parseStrictInt(const std::string& text, int& out) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return false;
-    long long value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-        if (value > 2147483648LL) return false;
-    }
-    if (negative) value = -value;
-    if (value < INT_MIN || value > INT_MAX) return false;
-    out = static_cast<int>(value);
-    return true;
-}
 
 void CppCategory::readConditionalCategoryIds() {
     m_mapCategoryCache.clearAll();
@@ -118,7 +95,7 @@ void CppCategory::readConditionalCategory(int id) {
             int institution = 0;
             if (!parseStrictInt(institutionText, institution))
                 throw std::invalid_argument("institution is not an integer");
-            addCategory(id, name, std::string(), ZV_CST_CONDITIONAL, tradeTypeOf(type), institution);
+            addCategory(id, name, std::string(), ZV_CST_CONDITIONAL, tradeTypeOfText(type), institution);
         });
     }
     if (read) updateConditionalCategory(id, condition);

@@ -27,6 +27,8 @@
 #include "../LuaCategory/LuaCategory.h"
 #include "CppCategory.h"
 
+#include "../../../common/NumberText.h"
+
 namespace pqservice {
 
 namespace {

@@ -42,27 +42,6 @@ const int kLoggedDecimals = 2;
 // markets trade.
 const int kBothConnectMarkets = 5;
 
-// Appends ["group", "f2", ..., "f7"] (texts JSON-escaped).
-void appendRowElement(std::string& out, const char* group, const std::string& code, const std::string& market,
-                      const std::string& name, const std::string& date, const std::string& number,
-                      const std::string& marketName) {
-    const std::string* fields[] = {&code, &market, &name, &date, &number, &marketName};
-    out += "[\"";
-    out += group;
-    out += '"';
-    for (const std::string* f : fields) {
-        out += ", \"";
-        out += utils::jsonEscape(*f);
-        out += '"';
-    }
-    out += ']';
-}
-
-void appendToRows(std::string& rows, const std::string& element) {
-    if (element.empty()) return;
-    if (!rows.empty()) rows += ", ";
-    rows += element;
-}
 
 // The OTC instrument kind of a scope category, or false when the scope
 // selects none.
@@ -116,7 +95,7 @@ std::string CppCategory::conditionalRowElement(const CInstrumentDetailPtr& instr
     }
     std::string element;
     if (group)
-        appendRowElement(element, group, code, *market, instrument->InstrumentName, instrument->ExpireDate,
+        appendCodeGroupElement(element, group, code, *market, instrument->InstrumentName, instrument->ExpireDate,
                          std::to_string(instrument->MainContract), passMarketName);
     return element;
 }
@@ -174,7 +153,7 @@ void CppCategory::writeConditionalCategoryTable() {
             }
             for (const std::string& pass : passes) {
                 if (!isStockInConditionalCategory(pass, inst->InstrumentID, inst->InstrumentName, id)) continue;
-                appendToRows(rows, conditionalRowElement(inst, pass, marketNameOf(pass)));
+                appendCodeGroupListItem(rows, conditionalRowElement(inst, pass, marketNameOf(pass)));
                 if (!utils::logAccepts(utils::LOG_INFO)) continue;
                 PQ_LOG(utils::LOG_INFO, kOpWriteTable,
                        "[ ExchangeID=%1%, ProductID=%2%, InstrumentID=%3%, InstrumentName=%4%, VolumeMultiple=%5%, "
@@ -219,9 +198,9 @@ void CppCategory::otcConditionalCategory(std::string& rows, int id) {
         if (!isStockInConditionalCategory(plan->ExchangeID, plan->InstrumentID, plan->InstrumentName, id)) continue;
         if (utils::isOtcMarket(plan->ExchangeID)) {
             element.clear();
-            appendRowElement(element, kOtcGroup, plan->InstrumentID, plan->ExchangeID, plan->InstrumentName,
+            appendCodeGroupElement(element, kOtcGroup, plan->InstrumentID, plan->ExchangeID, plan->InstrumentName,
                              plan->ExpireDate, std::to_string(plan->MainContract), kOtcMarketName);
-            appendToRows(rows, element);
+            appendCodeGroupListItem(rows, element);
         }
         PQ_LOG(utils::LOG_INFO, kOpOtc,
                "otcConditionalCategory [ ExchangeID=%1%, InstrumentID=%2%, InstrumentName=%3%, in conditional category "

@@ -436,9 +436,6 @@ private:
     // (the industry, issuer, component-stock, AB and conditional tests are public, above)
 
     // ---- conditional categories (ConditionalMembership.cpp, ConditionalWriters.cpp, Conditional.cpp) ----
-    // An int written as an optional '+' or '-' and decimal digits only,
-    // within the int range, whatever the locale; false for any other text.
-    static bool parseStrictInt(const std::string& text, int& out);
     // The mean daily deal amount of (market, code) over the calendar days
     // from nDur days before yesterday up to yesterday (0 when none traded);
     // logged at DEBUG.

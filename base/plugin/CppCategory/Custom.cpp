@@ -26,6 +26,8 @@
 #include "../ScriptCall.h"
 #include "CppCategory.h"
 
+#include "../../../common/NumberText.h"
+
 namespace pqservice {
 
 namespace {
@@ -46,43 +48,6 @@ script::Failure idsFailure() {
 script::Failure perIdFailure() {
     return script::namedFailure("run lua func [queryCategoryName] error, %1%",
                                 "run lua func [queryCategoryName] unknown error", utils::LOG_INFO);
-}
-
-// A 32-bit signed integer written as an optional '+' or '-' and decimal
-// digits only; false for any other text (the empty text, blanks, a value
-// beyond int).
-bool strictInt(const std::string& text, int& out) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return false;
-    long long value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) return false;
-    }
-    if (negative) value = -value;
-    if (value < INT_MIN || value > INT_MAX) return false;
-    out = static_cast<int>(value);
-    return true;
-}
-
-// atoi of the trade type text in the "C" locale: blanks skipped, an optional
-// sign, the leading digits; 0 without digits. A number that the trade type
-// cannot hold (outside -32..31) counts as 0, as for the other loaders.
-EZvCategoryTradeType tradeTypeOfText(const std::string& text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value <= 1000) value = value * 10 + (text[i] - '0');
-    }
-    if (negative) value = -value;
-    return value >= -32 && value <= 31 ? static_cast<EZvCategoryTradeType>(value) : ZV_CTT_STOCK;
 }
 
 // The (market, code) pairs of one member text: the "content" object's
@@ -147,7 +112,7 @@ bool CppCategory::readCustomCategory(const char* op, int id) {
     }
 
     int institution = 0;
-    if (!strictInt(institutionText, institution)) {
+    if (!parseStrictInt(institutionText, institution)) {
         script::logOther(site, failure);
         return false;
     }

@@ -22,6 +22,8 @@
 #include "../ScriptCall.h"
 #include "CppCategory.h"
 
+#include "../../../common/NumberText.h"
+
 namespace pqservice {
 
 namespace {
@@ -43,32 +45,6 @@ const RatingKind kRatingKinds[kKindCount] = {
 
 // The markets whose instruments' ratings are collected.
 bool isRatedMarket(const std::string& market) { return market == "SH" || market == "SZ" || market == "BANK"; }
-
-// atoi in the "C" locale whatever the process locale: blanks skipped, an
-// optional sign, the leading decimal digits; 0 when there are none. A value
-// beyond int saturates.
-long long leadingInteger(const std::string& text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (text[i] - '0');
-    }
-    value = negative ? -value : value;
-    if (value > INT_MAX) value = INT_MAX;
-    if (value < INT_MIN) value = INT_MIN;
-    return value;
-}
-
-// The trade type of a "queryCategoryType" text. A number the trade type
-// cannot hold (outside -32..31) counts as 0, as a text without digits does.
-EZvCategoryTradeType tradeTypeOfText(const std::string& text) {
-    const long long value = leadingInteger(text);
-    return value >= -32 && value <= 31 ? static_cast<EZvCategoryTradeType>(value) : ZV_CTT_STOCK;
-}
 
 }  // namespace
 
