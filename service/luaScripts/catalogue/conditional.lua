@@ -116,27 +116,7 @@ end
 -- number, market name], ...]; raises when it is not one.
 local function decodeRows(text)
     if type(text) ~= "string" then error("member rows are not a text", 0) end
-    local list = pqdb.decode(text, "member rows")
-    -- A JSON object decodes to a table too: only an array text with no
-    -- other keys than 1..n is a list.
-    local isArray = type(list) == "table" and text:match("^%s*%[") ~= nil
-    if isArray then
-        local n = 0
-        for _ in pairs(list) do n = n + 1 end
-        isArray = n == #list
-    end
-    if not isArray then error("member rows are not a JSON array", 0) end
-    for i = 1, #list do
-        local row = list[i]
-        local ok = type(row) == "table" and #row == ROW_WIDTH
-        if ok then
-            for j = 1, ROW_WIDTH do
-                if type(row[j]) ~= "string" then ok = false end
-            end
-        end
-        if not ok then error("member rows, element " .. i .. " is not an array of " .. ROW_WIDTH .. " texts", 0) end
-    end
-    return list
+    return pqdb.decodeRows(text, "member rows", ROW_WIDTH)
 end
 
 -- Replaces the members of one category by `list` (rows as decodeRows gives

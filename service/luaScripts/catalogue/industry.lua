@@ -5,25 +5,6 @@
 
 local pqdb = ...
 
--- The list of a JSON array text whose elements are arrays of `width` texts;
--- raises naming `what` when the text is not of that form.
-local function rowsOf(text, width, what)
-    local list = pqdb.decode(text, what)
-    if type(list) ~= "table" then error(what .. " is not a JSON array", 0) end
-    for i = 1, #list do
-        local row = list[i]
-        if type(row) ~= "table" or #row ~= width then
-            error(what .. ", element " .. i .. " is not an array of " .. width .. " texts", 0)
-        end
-        for j = 1, width do
-            if type(row[j]) ~= "string" then
-                error(what .. ", element " .. i .. " is not an array of " .. width .. " texts", 0)
-            end
-        end
-    end
-    return list
-end
-
 -- Stores the industries and the members of industry categories.
 --   industryText: [["0", industry id, name, "1"], ...] (the two outer
 --     fields are the parent id and the level that the catalogue sends);
@@ -33,8 +14,8 @@ end
 -- and categories that are not listed keep what they have. All in one
 -- transaction: a malformed text changes nothing. Returns true.
 function updateIndustryCategory(industryText, memberText, param)
-    local industries = rowsOf(industryText, 4, "industry list")
-    local members = rowsOf(memberText, 3, "industry member list")
+    local industries = pqdb.decodeRows(industryText, "industry list", 4)
+    local members = pqdb.decodeRows(memberText, "industry member list", 3)
     local byCategory, order = {}, {}
     for i = 1, #members do
         local id = tonumber(members[i][3])

@@ -7,16 +7,6 @@ local pqdb = ...
 
 local CODE_GROUP_WIDTH = 7
 
--- True when `list`, decoded from `text`, is a JSON array: a JSON object
--- decodes to a table too (one without array keys looks like an empty list),
--- so the text must open with "[" and the table hold no other keys than 1..n.
-local function isJsonArray(text, list)
-    if type(list) ~= "table" or text:match("^%s*%[") == nil then return false end
-    local n = 0
-    for _ in pairs(list) do n = n + 1 end
-    return n == #list
-end
-
 -- Stores the system code-group list.
 --   text:    the JSON list [[group code, code, market, name, date text,
 --            number, market name], ...], or the empty text when the
@@ -31,20 +21,7 @@ end
 function updateSysCodeGroup(text, replace, param, mode)
     if type(text) ~= "string" then error("code-group list is not a text", 0) end
     if text == "" then return true end
-    local list = pqdb.decode(text, "code-group list")
-    if not isJsonArray(text, list) then error("code-group list is not a JSON array", 0) end
-    for i = 1, #list do
-        local row = list[i]
-        local ok = type(row) == "table" and #row == CODE_GROUP_WIDTH
-        if ok then
-            for j = 1, CODE_GROUP_WIDTH do
-                if type(row[j]) ~= "string" then ok = false end
-            end
-        end
-        if not ok then
-            error("code-group list, element " .. i .. " is not an array of " .. CODE_GROUP_WIDTH .. " texts", 0)
-        end
-    end
+    local list = pqdb.decodeRows(text, "code-group list", CODE_GROUP_WIDTH)
 
     local db = pqdb.open(param)
     pqdb.transaction(db, function()

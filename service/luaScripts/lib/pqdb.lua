@@ -69,6 +69,32 @@ function M.decode(text, what)
     return value
 end
 
+-- The list of a JSON array text whose elements are arrays of `width` texts.
+-- A JSON object decodes to a table too (one without array keys looks like an
+-- empty list), so the text must open with "[" and the table hold no other
+-- keys than 1..n. Raises naming `what` when the text is not of that form.
+function M.decodeRows(text, what, width)
+    local list = M.decode(text, what)
+    local isArray = type(list) == "table" and text:match("^%s*%[") ~= nil
+    if isArray then
+        local n = 0
+        for _ in pairs(list) do n = n + 1 end
+        isArray = n == #list
+    end
+    if not isArray then error(what .. " is not a JSON array", 0) end
+    for i = 1, #list do
+        local row = list[i]
+        local ok = type(row) == "table" and #row == width
+        if ok then
+            for j = 1, width do
+                if type(row[j]) ~= "string" then ok = false end
+            end
+        end
+        if not ok then error(what .. ", element " .. i .. " is not an array of " .. width .. " texts", 0) end
+    end
+    return list
+end
+
 -- JSON text of a Lua string or number.
 function M.jsonValue(value)
     if type(value) == "number" then
