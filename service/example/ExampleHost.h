@@ -22,6 +22,7 @@ struct Options {
     std::string instrumentFile;  // the instrument universe
     std::string marketFile;      // market display names
     std::string logLevel;        // empty: the host's default (WARN to stderr)
+    bool newDatabase = false;    // make a missing SQLite database with the sample rows
 };
 
 class ExampleHost {

@@ -1,7 +1,7 @@
 // pqexample: the example host of the category plug-in.
 //
 //   pqexample [--service DIR] [--settings FILE] [--instruments FILE]
-//             [--markets FILE] [--log LEVEL] [COMMAND WORDS...]
+//             [--markets FILE] [--log LEVEL] [--new-database] [COMMAND WORDS...]
 //
 // Loads the instrument universe, starts the category services on the service
 // folder and answers one command given as arguments, or, with none, one
@@ -25,11 +25,13 @@ namespace {
 
 void usage(std::ostream& out) {
     out << "usage: pqexample [--service DIR] [--settings FILE] [--instruments FILE] [--markets FILE]\n"
-           "                 [--log debug|info|warn|error|off] [COMMAND WORDS...]\n"
+           "                 [--log debug|info|warn|error|off] [--new-database] [COMMAND WORDS...]\n"
            "defaults: --service " PQ_DEFAULT_SERVICE_DIR "\n"
            "          --settings <service>/config/pqservice.conf\n"
            "          --instruments <service>/data/instruments.tsv\n"
            "          --markets <service>/data/markets.tsv\n"
+           "--new-database makes a missing SQLite database with the sample rows (the shipped\n"
+           "settings, used when --settings is not given, always may).\n"
            "With no command, reads one command per line from standard input; 'help' lists them.\n";
 }
 
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
             usage(std::cout);
             return 0;
         }
+        if (arg == "--new-database") {
+            options.newDatabase = true;
+            continue;
+        }
         std::string* target = nullptr;
         if (arg == "--service") target = &options.serviceFolder;
         else if (arg == "--settings") target = &options.settingsFile;
@@ -66,7 +72,11 @@ int main(int argc, char** argv) {
         }
         *target = argv[++i];
     }
-    if (options.settingsFile.empty()) options.settingsFile = options.serviceFolder + "/config/pqservice.conf";
+    if (options.settingsFile.empty()) {
+        // The shipped settings name the sample database, made at the first start.
+        options.settingsFile = options.serviceFolder + "/config/pqservice.conf";
+        options.newDatabase = true;
+    }
     if (options.instrumentFile.empty()) options.instrumentFile = options.serviceFolder + "/data/instruments.tsv";
     if (options.marketFile.empty()) options.marketFile = options.serviceFolder + "/data/markets.tsv";
 

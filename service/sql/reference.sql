@@ -172,14 +172,3 @@ CREATE TABLE IF NOT EXISTS pq_ref_ibank_extra (
     bond_name VARCHAR(128) NOT NULL DEFAULT '',
     extra_value BIGINT NOT NULL DEFAULT 0
 );
-
--- Bond valuations written back by the host (updateBondValuationData).
-CREATE TABLE IF NOT EXISTS pq_ref_bond_valuation (
-    market VARCHAR(16) NOT NULL,
-    code VARCHAR(32) NOT NULL,
-    valuation_date VARCHAR(16) NOT NULL,
-    valuation DOUBLE PRECISION NOT NULL DEFAULT 0,
-    duration DOUBLE PRECISION NOT NULL DEFAULT 0,
-    convexity DOUBLE PRECISION NOT NULL DEFAULT 0,
-    PRIMARY KEY (market, code, valuation_date)
-);

@@ -10,6 +10,7 @@
 
 #include "ConditionalFixture.h"
 #include "host/utils/Text.h"
+#include "tests/support/SampleDatabase.h"
 
 namespace pqtest {
 namespace {
@@ -43,6 +44,7 @@ protected:
         m_conf = utils::CMySQLConf("SQLite3", "", 0, "", "", m_folder->root() + "/data/service.db");
         m_param = m_conf.toParam();
         fs::create_directories(m_folder->root() + "/data");
+        pqtest::createSampleDatabase(m_conf);
         Access::setConf(cat(), m_conf);
         Access::initLuaState(cat());
         service().setWriteBondIssue(false);

@@ -7,6 +7,7 @@
 
 #include "GroupingFixture.h"
 #include "base/plugin/LuaCategory/LuaCategory.h"
+#include "tests/support/SampleDatabase.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ protected:
             folder.writeFile(file, readFile(source));
         }
         conf = utils::CMySQLConf("SQLite3", "", 0, "", "", folder.root() + "/service.db");
+        pqtest::createSampleDatabase(conf);
         Access::setConf(cat(), conf);
         Access::initLuaState(cat());
         ASSERT_NE(cat().luaState(), nullptr);

@@ -23,13 +23,14 @@ protected:
         ASSERT_TRUE(fs::exists(pqit::exampleBinary())) << "the example host is not built: " << pqit::exampleBinary();
         m_strService = pqit::shippedServiceFolder();
         m_strSettings = m_temp.path() + "/pqservice.conf";
-        // A database of its own, made from the shipped SQL at the first start.
+        // A database of its own, made from the shipped SQL at the first start
+        // (run passes --new-database).
         pqit::writeFile(m_strSettings, "driver = SQLite3\ndatabase = sample.db\n");
         m_sample = pqit::readSampleInstruments(m_strService + "/data/instruments.tsv");
     }
 
     RunResult run(std::vector<std::string> args, const std::string& input = "") {
-        args.insert(args.begin(), {"--settings", m_strSettings});
+        args.insert(args.begin(), {"--settings", m_strSettings, "--new-database"});
         return pqit::runProgram(pqit::exampleBinary(), args, input, m_temp.path());
     }
 
@@ -402,6 +403,41 @@ TEST_F(ExampleHostTest, RefusesAMalformedInstrumentFileWithItsLine) {
         << r.err;
 }
 
+TEST_F(ExampleHostTest, MakesANewDatabaseOnlyWhenAskedAndLoadsSampleRowsOnlyIntoIt) {
+    // A mistyped path is an error: no new file, no sample rows.
+    pqit::writeFile(m_strSettings, "driver = SQLite3\ndatabase = smaple.db\n");
+    RunResult r = pqit::runProgram(pqit::exampleBinary(), {"--settings", m_strSettings, "list"}, "", m_temp.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("pqexample: the database SQLite3 " + m_temp.path() +
+                         "/smaple.db does not exist (--new-database makes it with the sample rows)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(m_temp.path() + "/smaple.db"));
+
+    // A database of real rows (made without the sample rows) before a part of
+    // the schema existed gets that part's tables at its next open, not its
+    // sample rows.
+    const std::string root = m_temp.path() + "/svc";
+    fs::copy(m_strService, root, fs::copy_options::recursive);
+    fs::remove(root + "/data/pqservice.db");
+    fs::rename(root + "/sql/grouping.sql", root + "/grouping.sql");
+    const std::string database = root + "/real.db";
+    r = pqit::runProgram("/usr/bin/lua5.2",
+                         {"-e", "local pqdb = dofile('../luaScripts/lib/pqdb.lua') pqdb.createSqlite("
+                                "'{\"driver\":\"SQLite3\",\"database\":\"" + database + "\"}', false)"},
+                         "", root + "/bin");
+    ASSERT_EQ(r.status, 0) << r.err;
+    fs::rename(root + "/grouping.sql", root + "/sql/grouping.sql");
+    pqit::writeFile(root + "/real.conf", "database = real.db\n");
+    r = pqit::runProgram(pqit::exampleBinary(),
+                         {"--service", root, "--settings", root + "/real.conf", "in", "SH", "600000", "70001"}, "",
+                         m_temp.path());
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("error: unknown category id 70001"), std::string::npos) << r.err;
+    EXPECT_EQ(r.summaryLines().at(2).rfind("# user categories: 0 grouping, 0 logic-grouping, 0 conditional", 0), 0u)
+        << r.out;
+}
+
 TEST_F(ExampleHostTest, ServesAnyFolderLaidOutAsTheHosts) {
     // Another service folder: the shipped scripts and schema, its own data.
     const std::string root = m_temp.path() + "/other";
@@ -422,7 +458,7 @@ TEST_F(ExampleHostTest, ServesAnyFolderLaidOutAsTheHosts) {
     pqit::writeFile(root + "/db.conf", "database = other.db\n");
 
     RunResult r = pqit::runProgram(pqit::exampleBinary(),
-                                   {"--service", root, "--settings", root + "/db.conf", "--instruments",
+                                   {"--service", root, "--settings", root + "/db.conf", "--new-database", "--instruments",
                                     root + "/instruments.tsv", "--markets", root + "/markets.tsv"},
                                    "in SH 600001 20050\nin SH 600002 20050\nitems 20050\n", m_temp.path());
     ASSERT_EQ(r.status, 0) << r.err;

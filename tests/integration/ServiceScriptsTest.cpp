@@ -14,6 +14,7 @@
 #include "host/utils/LogCapture.h"
 #include "host/vkbase/TraderCenter.h"
 #include "tests/support/ServiceFolder.h"
+#include "tests/support/SampleDatabase.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ protected:
             m_folder.writeFile(part, pqit::readFile(pqit::shippedServiceFolder() + "/" + part));
         m_conf.m_strDriver = "SQLite3";
         m_conf.m_strDatabase = m_folder.root() + "/service.db";
+        pqtest::createSampleDatabase(m_conf);
     }
     void TearDown() override {
         utils::CSingletonT<LuaCategory>::release();
@@ -117,7 +119,7 @@ TEST_F(ServiceScriptsTest, ScriptCategoryServiceStartsAndAnswersFromTheSampleDat
 TEST_F(ServiceScriptsTest, GroupUpdatesReachTheDatabaseThroughBoundParameters) {
     LuaCategory::instance()->init(m_conf);
     // Texts with quotes and SQL in them are stored and matched as they are.
-    const std::string market = "SH'; DROP TABLE pq_category; --", code = "60\"01'";
+    const std::string market = "SH'; DROP --", code = "60\"01'; DELETE --";
     std::map<std::string, std::vector<std::string>> groups = {{market, {code}}, {"SZ", {"000100", "000101"}}};
     ASSERT_TRUE(LuaCategory::instance()->updateSingleCategoryStockGroup(7, 20010, groups));
     EXPECT_TRUE(LuaCategory::instance()->isStockInLuaCategory(market, code, "", 20010));

@@ -12,6 +12,7 @@
 #include "host/utils/Singleton.h"
 #include "host/utils/Text.h"
 #include "host/vkbase/TraderCenter.h"
+#include "tests/support/SampleDatabase.h"
 
 namespace pqtest {
 namespace {
@@ -36,7 +37,7 @@ std::string gbk(std::string utf8) {
 
 const char* const kFiles[] = {"luaScripts/lib/pqdb.lua",  "luaScripts/risk/luaCategoryID.lua",
                               "luaScripts/category/reference.lua", "sql/schema.sql", "sql/sample_data.sql",
-                              "sql/reference.sql", "sql/reference_data.sql"};
+                              "sql/reference.sql", "sql/reference_data.sql", "sql/bondinfo.sql"};
 
 class ShippedScriptsTest : public ReferenceTest {
 protected:
@@ -44,6 +45,7 @@ protected:
         ReferenceTest::SetUp();
         for (const char* file : kFiles) m_folder->writeFile(file, shippedFile(file));
         m_conf = utils::CMySQLConf("SQLite3", "", 0, "", "", m_folder->root() + "/service.db");
+        createSampleDatabase(m_conf);
         TraderCenter::instance()->getDataCenter()->setTradingDay("BANK", "20250102");
         service().init(m_conf);
         ASSERT_NE(service().luaState(), nullptr);
@@ -191,9 +193,12 @@ TEST_F(ShippedScriptsTest, ValuationsAreWrittenAndReplacedByDate) {
     v = boost::make_shared<pqservice::CBondValuationInfoDetail>(*v);
     v->m_dValuation = 101.5;
     EXPECT_TRUE(service().updateBondValuationData({v}));
-    EXPECT_EQ(queryText("SELECT COUNT(*) AS v FROM pq_ref_bond_valuation"), "1");
-    EXPECT_EQ(queryText("SELECT valuation AS v FROM pq_ref_bond_valuation WHERE code = '019601'"), "101.5");
-    EXPECT_EQ(queryText("SELECT duration AS v FROM pq_ref_bond_valuation WHERE code = '019601'"), "6.1");
+    // Stored where the catalogue reads its valuations: the host's valuation
+    // is the day's first source.
+    EXPECT_EQ(queryText("SELECT COUNT(*) AS v FROM pq_bond_valuation"), "1");
+    EXPECT_EQ(queryText("SELECT valuation_first AS v FROM pq_bond_valuation WHERE code = '019601'"), "101.5");
+    EXPECT_EQ(queryText("SELECT COUNT(*) AS v FROM pq_bond_valuation WHERE valuation_second IS NULL"), "1");
+    EXPECT_EQ(queryText("SELECT duration AS v FROM pq_bond_valuation WHERE code = '019601'"), "6.1");
     clearLog();
     std::vector<pqservice::IDataPtr> bad{boost::make_shared<pqservice::CCategoryInfo>()};
     EXPECT_FALSE(service().updateBondValuationData(bad));

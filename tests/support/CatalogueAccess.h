@@ -26,6 +26,7 @@
 #include "host/utils/LogCapture.h"
 #include "host/utils/MySQLConf.h"
 #include "host/vkbase/TraderCenter.h"
+#include "tests/support/SampleDatabase.h"
 #include "tests/support/ServiceFolder.h"
 
 namespace pqservice {
@@ -274,8 +275,8 @@ inline std::string readShipped(const std::string& relativePath) {
 }
 
 // Copies the catalogue's shipped script, its library, all its modules and
-// the SQL files into the service folder; returns the folder's database
-// settings (folderDatabase).
+// the SQL files into the service folder and makes the folder's database
+// with the sample rows; returns its settings (folderDatabase).
 inline utils::CMySQLConf copyShippedCatalogue(ServiceFolder& folder) {
     namespace fs = std::filesystem;
     folder.writeFile("config/configForRiskControl.lua", readShipped("config/configForRiskControl.lua"));
@@ -288,7 +289,9 @@ inline utils::CMySQLConf copyShippedCatalogue(ServiceFolder& folder) {
             folder.writeFile(std::string(dir) + "/" + name, readShipped(std::string(dir) + "/" + name));
         }
     }
-    return folderDatabase(folder);
+    utils::CMySQLConf conf = folderDatabase(folder);
+    createSampleDatabase(conf);
+    return conf;
 }
 
 }  // namespace pqtest

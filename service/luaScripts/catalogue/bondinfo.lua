@@ -36,33 +36,38 @@ local function storeItems(rows)
     end
 end
 
+-- Reads one bond's items and replaces what the store held for it (a bond
+-- without rows is dropped); a failed query leaves the store as it was.
 local function loadBond(db, market, code)
-    storeItems(pqdb.query(db, ITEM_SQL .. " WHERE market = ? AND code = ? ORDER BY item_no", market, code))
+    local rows = pqdb.query(db, ITEM_SQL .. " WHERE market = ? AND code = ? ORDER BY item_no", market, code)
+    bondItems[bondKey(market, code)] = nil
+    storeItems(rows)
 end
 
 -- Loads the information items of the bonds that `json` names into memory:
 -- a JSON array of [market, code] pairs; an empty array (or the empty text)
--- loads every bond of the table. Raises on a text of another form.
+-- loads every bond of the table. Raises, changing nothing, on a text of
+-- another form; a failed query keeps what was loaded before.
 function queryBondInfo(param, json)
-    local db = pqdb.open(param)
     local bonds = {}
     if json ~= nil and json ~= "" then
-        bonds = pqdb.decode(json, "bond list")
-        if type(bonds) ~= "table" then error("bond list is not a JSON array", 0) end
+        if type(json) ~= "string" then error("bond list is not a text", 0) end
+        bonds = pqdb.decodeArray(json, "bond list")
+        for i = 1, #bonds do
+            local bond = bonds[i]
+            if not pqdb.isList(bond) or #bond ~= 2 or type(bond[1]) ~= "string" or type(bond[2]) ~= "string" then
+                error("bond " .. i .. " of the bond list is not a [market, code] pair", 0)
+            end
+        end
     end
+    local db = pqdb.open(param)
     if #bonds == 0 then
+        local rows = pqdb.query(db, ITEM_SQL .. " ORDER BY market, code, item_no")
         bondItems = {}
-        storeItems(pqdb.query(db, ITEM_SQL .. " ORDER BY market, code, item_no"))
+        storeItems(rows)
         return
     end
-    for i = 1, #bonds do
-        local bond = bonds[i]
-        if type(bond) ~= "table" or type(bond[1]) ~= "string" or type(bond[2]) ~= "string" then
-            error("bond " .. i .. " of the bond list is not a [market, code] pair", 0)
-        end
-        bondItems[bondKey(bond[1], bond[2])] = nil
-        loadBond(db, bond[1], bond[2])
-    end
+    for i = 1, #bonds do loadBond(db, bonds[i][1], bonds[i][2]) end
 end
 
 -- The information items of one bond: {"content":[[key, value], ...]}; the
@@ -82,11 +87,13 @@ function getBondInfo(market, code)
     return '{"content":[' .. table.concat(parts, ",") .. "]}"
 end
 
--- A number column's value, nil for NULL.
+-- A number column's value, nil for NULL (read with pqdb.nullable).
 local function number(value)
     if value == nil then return nil end
     return tonumber(value)
 end
+
+local function nullable(column) return pqdb.nullable(column, column) end
 
 local VALUATION_KEYS = { "Market", "Code", "Date", "ValuationFirst", "ValuationSecond", "ValuationFallback",
     "Duration", "Convexity" }
@@ -100,8 +107,9 @@ function queryBondValuationDatasBson(param)
         error("the host has not registered BsonVector", 0)
     end
     local db = pqdb.open(param)
-    local rows = pqdb.query(db, "SELECT market, code, valuation_date, valuation_first, valuation_second, "
-        .. "valuation_fallback, duration, convexity FROM pq_bond_valuation ORDER BY market, code, valuation_date")
+    local rows = pqdb.query(db, "SELECT market, code, valuation_date, " .. nullable("valuation_first") .. ", "
+        .. nullable("valuation_second") .. ", " .. nullable("valuation_fallback") .. ", " .. nullable("duration")
+        .. ", " .. nullable("convexity") .. " FROM pq_bond_valuation ORDER BY market, code, valuation_date")
     local out = BsonVector()
     for i = 1, #rows do
         local row = rows[i]

@@ -18,18 +18,15 @@ local ROW_WIDTH = 7
 
 -- The integer of an id text; raises when the text is not an integer.
 local function integerOf(text, what)
-    local value = nil
-    if type(text) == "string" or type(text) == "number" then value = tonumber(text) end
-    if value == nil or value ~= math.floor(value) then
-        error(what .. " '" .. tostring(text) .. "' is not an integer", 0)
-    end
+    local value = pqdb.toInteger(text)
+    if value == nil then error(what .. " " .. pqdb.argument(text) .. " is not an integer", 0) end
     return value
 end
 
 local function conditionalId(idText)
     local id = integerOf(idText, "category id")
     if id < FIRST_CONDITIONAL_ID or id > LAST_CONDITIONAL_ID then
-        error("category id " .. tostring(idText) .. " is not a conditional category id", 0)
+        error("category id " .. pqdb.argument(idText) .. " is not a conditional category id", 0)
     end
     return id
 end
@@ -78,8 +75,8 @@ local function members(row, fields, kinds)
             if kinds[key] == "text" then
                 json = pqdb.jsonValue(tostring(value))
             elseif kinds[key] == "integer" then
-                json = tostring(value)
-                if not json:match("^%-?%d+$") then error("column " .. column .. " is not an integer", 0) end
+                json = pqdb.integerText(value)
+                if not json then error("column " .. column .. " is not an integer", 0) end
             else
                 json = pqdb.jsonValue(tonumber(value) or 0)
             end
@@ -124,8 +121,8 @@ end
 local function replaceMembers(db, id, list)
     pqdb.transaction(db, function()
         pqdb.exec(db, "DELETE FROM pq_conditional_member WHERE category_id = ?", id)
-        local insert = pqdb.prepare(db, "INSERT INTO pq_conditional_member (category_id, group_code, code, market, "
-            .. "name, date_text, main_contract, market_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+        local insert = pqdb.inserter(db, "pq_conditional_member", { "category_id", "group_code", "code", "market",
+            "name", "date_text", "main_contract", "market_name" })
         local ok, err = pcall(function()
             local seen = {}
             for i = 1, #list do

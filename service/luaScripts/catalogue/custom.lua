@@ -14,11 +14,8 @@ local LAST_CUSTOM_ID = 20000
 
 -- The integer of an id text; raises when the text is not an integer.
 local function categoryId(idText)
-    local id = nil
-    if type(idText) == "string" or type(idText) == "number" then id = tonumber(idText) end
-    if id == nil or id ~= math.floor(id) then
-        error("category id '" .. tostring(idText) .. "' is not an integer", 0)
-    end
+    local id = pqdb.toInteger(idText)
+    if id == nil then error("category id " .. pqdb.argument(idText) .. " is not an integer", 0) end
     return id
 end
 
@@ -29,7 +26,7 @@ function queryCustomCategoryIds(param)
         "SELECT category_id FROM pq_category WHERE category_id >= ? AND category_id <= ? ORDER BY category_id",
         FIRST_CUSTOM_ID, LAST_CUSTOM_ID)
     local ids = {}
-    for i = 1, #rows do ids[i] = tonumber(rows[i].category_id) end
+    for i = 1, #rows do ids[i] = pqdb.toInteger(rows[i].category_id) end
     return '{"ids":' .. pqdb.jsonArray(ids) .. "}"
 end
 

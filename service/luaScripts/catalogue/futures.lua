@@ -16,9 +16,8 @@ local pqdb = ...
 
 -- The id bounds of a query; raises when one is not an integer.
 local function idBound(value, what)
-    local n = nil
-    if value ~= nil then n = tonumber(value) end
-    if n == nil or n ~= math.floor(n) then error(what .. " must be an integer", 0) end
+    local n = pqdb.toInteger(value)
+    if n == nil then error(what .. " must be an integer", 0) end
     return n
 end
 
@@ -66,7 +65,7 @@ function queryFtNewCategories(param, firstId, lastId)
     local last = idBound(lastId, "last id")
     local db = pqdb.open(param)
     local rows = pqdb.query(db, "SELECT c.category_id, c.name, c.description, c.sys_type, c.trade_type, "
-        .. "c.institution, p.old_id, p.extra FROM pq_category c LEFT JOIN pq_ft_product p "
+        .. "c.institution, " .. pqdb.nullable("p.old_id", "old_id") .. ", p.extra FROM pq_category c LEFT JOIN pq_ft_product p "
         .. "ON p.category_id = c.category_id WHERE c.category_id >= ? AND c.category_id <= ? "
         .. "AND c.kind = 'future_new' ORDER BY c.category_id", first, last)
     if #rows == 0 then return "" end

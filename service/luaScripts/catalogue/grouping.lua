@@ -15,8 +15,8 @@ local pqdb = ...
 -- The integer of an id text ("40001"); raises for anything else.
 local function categoryId(idText)
     local id = nil
-    if type(idText) == "string" and idText:match("^%s*[-+]?%d+%s*$") then id = tonumber(idText) end
-    if id == nil then error("category id '" .. tostring(idText) .. "' is not an integer", 0) end
+    if type(idText) == "string" then id = pqdb.toInteger(idText) end
+    if id == nil then error("category id " .. pqdb.argument(idText) .. " is not an integer", 0) end
     return id
 end
 
@@ -89,11 +89,10 @@ end
 -- rows, each an array of seven or eight texts.
 function updateGroupingCategoryTable(idText, rowsJson, param)
     local id = categoryId(idText)
-    local rows = pqdb.decode(rowsJson, "the member rows")
-    if type(rows) ~= "table" then error("the member rows are not a JSON array", 0) end
+    local rows = pqdb.decodeArray(rowsJson, "the member rows")
     for i = 1, #rows do
         local row = rows[i]
-        if type(row) ~= "table" or (#row ~= 7 and #row ~= 8) then
+        if not pqdb.isList(row) or (#row ~= 7 and #row ~= 8) then
             error("member row " .. i .. " is not an array of seven or eight values", 0)
         end
         for j = 1, #row do
@@ -103,8 +102,8 @@ function updateGroupingCategoryTable(idText, rowsJson, param)
     local db = pqdb.open(param)
     pqdb.transaction(db, function()
         pqdb.exec(db, "DELETE FROM pq_grouping_member WHERE category_id = ?", id)
-        local insert = pqdb.prepare(db, "INSERT INTO pq_grouping_member (category_id, row_no, row_type, code, market,"
-            .. " name, field5, field6, field7, field8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        local insert = pqdb.inserter(db, "pq_grouping_member", { "category_id", "row_no", "row_type", "code",
+            "market", "name", "field5", "field6", "field7", "field8" })
         local ok, err = pcall(function()
             for i = 1, #rows do
                 local r = rows[i]
@@ -132,13 +131,12 @@ local itemKeys = { "CategoryID", "Market", "Code", "Name", "Attr1", "Attr2", "At
 -- the stock's name and the member's extra texts when known), then the rows of
 -- the category's member table (pq_grouping_member).
 function queryStockCategoryItemsByCategoryList(listText, param)
-    local ids = pqdb.decode(listText, "the category id list")
-    if type(ids) ~= "table" then error("the category id list is not a JSON array", 0) end
+    local ids = pqdb.decodeArray(listText, "the category id list")
     local db = pqdb.open(param)
     local items = {}
     for i = 1, #ids do
         local id = ids[i]
-        if type(id) ~= "number" or id ~= math.floor(id) then
+        if type(id) ~= "number" or pqdb.toInteger(id) == nil then
             error("element " .. i .. " of the category id list is not an integer", 0)
         end
         local members = pqdb.query(db, "SELECT i.market AS market, i.code AS code, s.name AS name,"

@@ -18,8 +18,8 @@ function updateIndustryCategory(industryText, memberText, param)
     local members = pqdb.decodeRows(memberText, "industry member list", 3)
     local byCategory, order = {}, {}
     for i = 1, #members do
-        local id = tonumber(members[i][3])
-        if id == nil or id ~= math.floor(id) then
+        local id = pqdb.toInteger(members[i][3])
+        if id == nil then
             error("industry member list, element " .. i .. " has no integer category id", 0)
         end
         if not byCategory[id] then
@@ -35,15 +35,14 @@ function updateIndustryCategory(industryText, memberText, param)
         for i = 1, #industries do
             local row = industries[i]
             pqdb.exec(db, "DELETE FROM pq_industry_category WHERE industry_id = ?", row[2])
-            pqdb.exec(db, "INSERT INTO pq_industry_category (industry_id, name, parent_id, industry_level) "
-                .. "VALUES (?, ?, ?, ?)", row[2], row[3], row[1], row[4])
+            pqdb.insert(db, "pq_industry_category", { "industry_id", "name", "parent_id", "industry_level" }, row[2],
+                row[3], row[1], row[4])
         end
         for i = 1, #order do
             local id = order[i]
             pqdb.exec(db, "DELETE FROM pq_industry_category_item WHERE category_id = ?", id)
             local seen = {}
-            local insert = pqdb.prepare(db,
-                "INSERT INTO pq_industry_category_item (category_id, market, code) VALUES (?, ?, ?)")
+            local insert = pqdb.inserter(db, "pq_industry_category_item", { "category_id", "market", "code" })
             local ok, err = pcall(function()
                 local list = byCategory[id]
                 for j = 1, #list do

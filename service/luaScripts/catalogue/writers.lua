@@ -27,8 +27,8 @@ function updateSysCodeGroup(text, replace, param, mode)
     pqdb.transaction(db, function()
         if replace then pqdb.exec(db, "DELETE FROM pq_sys_code_group") end
         local remove = pqdb.prepare(db, "DELETE FROM pq_sys_code_group WHERE group_code = ? AND market = ? AND code = ?")
-        local insert = pqdb.prepare(db, "INSERT INTO pq_sys_code_group (group_code, code, market, name, date_text, "
-            .. "main_contract, market_name) VALUES (?, ?, ?, ?, ?, ?, ?)")
+        local insert = pqdb.inserter(db, "pq_sys_code_group", { "group_code", "code", "market", "name", "date_text",
+            "main_contract", "market_name" })
         local ok, err = pcall(function()
             local seen = {}
             for i = 1, #list do

@@ -21,8 +21,8 @@ local function checkText(value, what)
 end
 
 local function checkInteger(value, what)
-    local n = tonumber(value)
-    if type(value) ~= "number" or n ~= math.floor(n) then error(what .. " must be an integer", 0) end
+    local n = type(value) == "number" and pqdb.toInteger(value)
+    if not n then error(what .. " must be an integer", 0) end
     return n
 end
 
@@ -42,7 +42,7 @@ end
 local function instrumentValue(tableName, column, market, code)
     checkText(market, "market")
     checkText(code, "code")
-    local rows = pqdb.query(pqdb.last(), "SELECT " .. column .. " AS v FROM " .. tableName
+    local rows = pqdb.query(pqdb.last(), "SELECT " .. pqdb.nullable(column, "v") .. " FROM " .. tableName
         .. " WHERE market = ? AND code = ?", market, code)
     if rows[1] == nil then return nil end
     return rows[1].v
@@ -99,7 +99,7 @@ function getVOL_AVG(market, code, period)
     checkText(market, "market")
     checkText(code, "code")
     checkText(period, "period")
-    local rows = pqdb.query(pqdb.last(), "SELECT vol_avg FROM pq_ref_vol_avg WHERE market = ? AND code = ? AND "
+    local rows = pqdb.query(pqdb.last(), "SELECT " .. pqdb.nullable("vol_avg", "vol_avg") .. " FROM pq_ref_vol_avg WHERE market = ? AND code = ? AND "
         .. "period = ?", market, code, period)
     return numberAnswer(rows[1] and rows[1].vol_avg)
 end
@@ -109,7 +109,7 @@ function getValuationPrice(market, code, kind)
     checkText(market, "market")
     checkText(code, "code")
     checkText(kind, "price kind")
-    local rows = pqdb.query(pqdb.last(), "SELECT price FROM pq_ref_valuation_price WHERE market = ? AND code = ? "
+    local rows = pqdb.query(pqdb.last(), "SELECT " .. pqdb.nullable("price", "price") .. " FROM pq_ref_valuation_price WHERE market = ? AND code = ? "
         .. "AND price_kind = ?", market, code, kind)
     return textAnswer(rows[1] and rows[1].price)
 end
@@ -119,7 +119,7 @@ function getSpecialModifiedDuration(market, code, kind)
     checkText(market, "market")
     checkText(code, "code")
     kind = checkInteger(kind, "duration kind")
-    local rows = pqdb.query(pqdb.last(), "SELECT duration FROM pq_ref_special_duration WHERE market = ? AND "
+    local rows = pqdb.query(pqdb.last(), "SELECT " .. pqdb.nullable("duration", "duration") .. " FROM pq_ref_special_duration WHERE market = ? AND "
         .. "code = ? AND duration_kind = ?", market, code, kind)
     return textAnswer(rows[1] and rows[1].duration)
 end
@@ -128,7 +128,7 @@ end
 function queryIbankPrePrice(code, param)
     checkText(code, "code")
     local db = pqdb.open(param)
-    local rows = pqdb.query(db, "SELECT pre_price FROM pq_ref_ibank_price WHERE code = ?", code)
+    local rows = pqdb.query(db, "SELECT " .. pqdb.nullable("pre_price", "pre_price") .. " FROM pq_ref_ibank_price WHERE code = ?", code)
     local price = rows[1] and tonumber(rows[1].pre_price)
     if price == nil then return "" end
     return numberText(price)
@@ -171,7 +171,6 @@ local FUND_PLAN_KEYS = { "ExchangeID", "InstrumentID", "InstrumentName", "PlanKi
     "SubKindCode" }
 local ISSUER_KEYS = { "IssuerID", "IssuerName", "ReportDate", "NetProfit", "DebtRatio" }
 local ISSUANCE_KEYS = { "MarketType", "SecuCode", "SecuName", "IssueDate" }
-local EXTRA_KEYS = { "BondCode", "BondName", "ExtraValue" }
 local IBANK_BOND_KEYS = { "ExchangeID", "InstrumentID", "InstrumentName", "PreClose", "PriceTick", "VolumeMultiple",
     "OpenDate", "ExpireDate" }
 
@@ -246,16 +245,21 @@ function queryOffIPOIssuanceinfo(param, day)
     return dataText(records, ISSUANCE_KEYS)
 end
 
+-- The extra 8-byte values are read as decimal texts (the SQLite driver hands
+-- integer columns over as 32-bit values, and a double would lose digits) and
+-- written into the JSON text as they stand.
 function queryIBankExtraInfos(param)
-    -- Read as a double: the SQLite driver hands integer columns over as 32-bit values.
-    local rows = pqdb.query(pqdb.open(param), "SELECT bond_code, bond_name, extra_value * 1.0 AS extra_value FROM "
-        .. "pq_ref_ibank_extra ORDER BY bond_code")
-    local records = {}
+    local rows = pqdb.query(pqdb.open(param), "SELECT bond_code, bond_name, CAST(extra_value AS CHAR) AS extra_value "
+        .. "FROM pq_ref_ibank_extra ORDER BY bond_code")
+    local parts = {}
     for i = 1, #rows do
         local r = rows[i]
-        records[i] = { BondCode = r.bond_code, BondName = r.bond_name, ExtraValue = tonumber(r.extra_value) or 0 }
+        local extra = pqdb.integerText(r.extra_value)
+        if not extra then error("the extra value of " .. pqdb.argument(r.bond_code) .. " is not an integer", 0) end
+        parts[i] = '{"BondCode":' .. pqdb.jsonValue(r.bond_code) .. ',"BondName":' .. pqdb.jsonValue(r.bond_name)
+            .. ',"ExtraValue":' .. extra .. "}"
     end
-    return dataText(records, EXTRA_KEYS)
+    return '{"data":[' .. table.concat(parts, ",") .. ']}'
 end
 
 -- The interbank bonds listed on the trading day.
@@ -283,35 +287,40 @@ function queryBondInfoDetailBson(param, day) return bsonList(ibankBonds(param, d
 ------------------------------------------------------------------------------
 -- Bond valuation write-back
 
--- Stores {"bondInfo":[{Market, Code, Date, Valuation, Duration, Convexity}, ...]};
--- a valuation already stored for the date is replaced; an empty element
--- (a record the host did not have) is skipped. True when stored.
+-- Stores {"bondInfo":[{Market, Code, Date, Valuation, Duration, Convexity}, ...]}
+-- in the table the catalogue reads its valuations from (pq_bond_valuation,
+-- ../../sql/bondinfo.sql): the row of the bond and date is replaced, the
+-- host's valuation becoming its first source and the other two sources
+-- cleared, so that the next read gives the valuation the host wrote. An
+-- empty element (a record the host did not have) is skipped. True when
+-- stored; a malformed list stores nothing.
 function updateBondValuationData(json)
     local db = pqdb.last()
-    local doc = pqdb.decode(json, "bond valuation list")
-    if type(doc) ~= "table" or type(doc.bondInfo) ~= "table" then
-        error("bond valuation list has no bondInfo array", 0)
-    end
+    local doc = pqdb.decodeObject(json, "bond valuation list")
+    if not pqdb.isList(doc.bondInfo) then error("bond valuation list has no bondInfo array", 0) end
     local items = doc.bondInfo
     pqdb.transaction(db, function()
-        local delete = pqdb.prepare(db, "DELETE FROM pq_ref_bond_valuation WHERE market = ? AND code = ? AND "
+        local delete = pqdb.prepare(db, "DELETE FROM pq_bond_valuation WHERE market = ? AND code = ? AND "
             .. "valuation_date = ?")
-        local insert = pqdb.prepare(db, "INSERT INTO pq_ref_bond_valuation (market, code, valuation_date, "
-            .. "valuation, duration, convexity) VALUES (?, ?, ?, ?, ?, ?)")
-        for i = 1, #items do
-            local item = items[i]
-            if type(item) ~= "table" then error("bond valuation " .. i .. " is not an object", 0) end
-            if next(item) ~= nil then
-                if type(item.Market) ~= "string" or type(item.Code) ~= "string" or type(item.Date) ~= "string" then
-                    error("bond valuation " .. i .. " has no market, code or date", 0)
+        local insert = pqdb.inserter(db, "pq_bond_valuation", { "market", "code", "valuation_date",
+            "valuation_first", "duration", "convexity" })
+        local ok, err = pcall(function()
+            for i = 1, #items do
+                local item = items[i]
+                if type(item) ~= "table" then error("bond valuation " .. i .. " is not an object", 0) end
+                if next(item) ~= nil then
+                    if type(item.Market) ~= "string" or type(item.Code) ~= "string" or type(item.Date) ~= "string" then
+                        error("bond valuation " .. i .. " has no market, code or date", 0)
+                    end
+                    delete.run(item.Market, item.Code, item.Date)
+                    insert.run(item.Market, item.Code, item.Date, tonumber(item.Valuation) or 0,
+                        tonumber(item.Duration) or 0, tonumber(item.Convexity) or 0)
                 end
-                delete.run(item.Market, item.Code, item.Date)
-                insert.run(item.Market, item.Code, item.Date, tonumber(item.Valuation) or 0,
-                    tonumber(item.Duration) or 0, tonumber(item.Convexity) or 0)
             end
-        end
+        end)
         delete.close()
         insert.close()
+        if not ok then error(err, 0) end
     end)
     return true
 end

@@ -69,28 +69,58 @@ function M.decode(text, what)
     return value
 end
 
--- The list of a JSON array text whose elements are arrays of `width` texts.
--- A JSON object decodes to a table too (one without array keys looks like an
--- empty list), so the text must open with "[" and the table hold no other
--- keys than 1..n. Raises naming `what` when the text is not of that form.
-function M.decodeRows(text, what, width)
+-- True when the decoded table `t` holds no other keys than 1..#t.
+local function onlyArrayKeys(t)
+    local n = 0
+    for _ in pairs(t) do n = n + 1 end
+    return n == #t
+end
+
+-- The list of a JSON array text. A JSON object decodes to a Lua table too
+-- (one without keys looks like an empty list), so the text must open with
+-- "[" and the table hold no other keys than 1..n. Raises `what` .. " is not
+-- a JSON array" otherwise. Every list a writer replaces a table with is
+-- read here: a text of another shape changes nothing.
+function M.decodeArray(text, what)
     local list = M.decode(text, what)
-    local isArray = type(list) == "table" and text:match("^%s*%[") ~= nil
-    if isArray then
-        local n = 0
-        for _ in pairs(list) do n = n + 1 end
-        isArray = n == #list
+    if type(list) ~= "table" or not text:match("^%s*%[") or not onlyArrayKeys(list) then
+        error(what .. " is not a JSON array", 0)
     end
-    if not isArray then error(what .. " is not a JSON array", 0) end
+    return list
+end
+
+-- The table of a JSON object text ("{...}"); raises `what` .. " is not a
+-- JSON object" for an array or any other value.
+function M.decodeObject(text, what)
+    local object = M.decode(text, what)
+    if type(object) ~= "table" or not text:match("^%s*{") then error(what .. " is not a JSON object", 0) end
+    return object
+end
+
+-- True when a decoded JSON value is a list (a table with only the keys 1..n).
+function M.isList(value)
+    return type(value) == "table" and onlyArrayKeys(value)
+end
+
+-- The list of a JSON array text whose elements are arrays of `width` texts
+-- (of `width` to `maxWidth` texts when `maxWidth` is given). Raises naming
+-- `what` when the text is not of that form.
+function M.decodeRows(text, what, width, maxWidth)
+    local list = M.decodeArray(text, what)
+    maxWidth = maxWidth or width
     for i = 1, #list do
         local row = list[i]
-        local ok = type(row) == "table" and #row == width
+        local ok = M.isList(row) and #row >= width and #row <= maxWidth
         if ok then
-            for j = 1, width do
+            for j = 1, #row do
                 if type(row[j]) ~= "string" then ok = false end
             end
         end
-        if not ok then error(what .. ", element " .. i .. " is not an array of " .. width .. " texts", 0) end
+        if not ok then
+            local count = tostring(width)
+            if maxWidth ~= width then count = width .. " to " .. maxWidth end
+            error(what .. ", element " .. i .. " is not an array of " .. count .. " texts", 0)
+        end
     end
     return list
 end
@@ -123,6 +153,111 @@ function M.jsonObject(record, keys)
         if record[k] ~= nil then parts[#parts + 1] = cjson.encode(k) .. ":" .. M.jsonValue(record[k]) end
     end
     return "{" .. table.concat(parts, ",") .. "}"
+end
+
+------------------------------------------------------------------------------
+-- Arguments: integers, texts, and how an error names them
+
+-- An argument as an error text may show it: in quotes when it is a number
+-- or a short plain text (at most 32 bytes, no double quotes, braces,
+-- backslashes or control characters); otherwise only its kind and size. The
+-- database parameter (a JSON object text) given in the wrong place is never
+-- shown.
+function M.argument(value)
+    if type(value) == "number" then return "'" .. M.jsonValue(value) .. "'" end
+    if type(value) == "string" then
+        if #value <= 32 and not value:find('[%c"{}\\]') then return "'" .. value .. "'" end
+        return "(a text of " .. #value .. " bytes)"
+    end
+    return "(a " .. type(value) .. ")"
+end
+
+-- The largest integer a Lua number holds exactly (2^53).
+local EXACT_LIMIT = 9007199254740992
+
+-- The one reader of ids and counts: the number of a Lua number that is a
+-- whole number, or of a decimal text (blanks around it and a sign allowed;
+-- no hexadecimal, exponent or fraction), when its magnitude is at most 2^53;
+-- nil for anything else.
+function M.toInteger(value)
+    if type(value) == "number" then
+        if value == math.floor(value) and value >= -EXACT_LIMIT and value <= EXACT_LIMIT then return value end
+        return nil
+    end
+    if type(value) ~= "string" then return nil end
+    local sign, digits = value:match("^%s*([-+]?)(%d+)%s*$")
+    if not digits then return nil end
+    digits = digits:match("^0*(%d-)$")
+    if digits == "" then return 0 end
+    if #digits > 16 then return nil end
+    local n = tonumber(digits)
+    if n > EXACT_LIMIT then return nil end
+    if sign == "-" then n = -n end
+    return n
+end
+
+-- The canonical decimal text of a signed 64-bit integer given as a decimal
+-- text or an exact Lua number (no digit is lost: the value is never read
+-- through a double); nil when it is not one.
+function M.integerText(value)
+    if type(value) == "number" then
+        local n = M.toInteger(value)
+        return n and string.format("%.0f", n)
+    end
+    if type(value) ~= "string" then return nil end
+    local sign, digits = value:match("^%s*([-+]?)(%d+)%s*$")
+    if not digits then return nil end
+    digits = digits:match("^0*(%d-)$")
+    if digits == "" then return "0" end
+    local limit = sign == "-" and "9223372036854775808" or "9223372036854775807"
+    if #digits > #limit or (#digits == #limit and digits > limit) then return nil end
+    if sign == "-" then return "-" .. digits end
+    return digits
+end
+
+-- The number of characters of a UTF-8 text, or nil when it is not well
+-- formed UTF-8 (overlong forms, surrogates and values above U+10FFFF
+-- included).
+function M.utf8Length(text)
+    local i, n, count = 1, #text, 0
+    while i <= n do
+        local c = text:byte(i)
+        local extra, low, high = 0, 0x80, 0xBF
+        if c < 0x80 then
+            extra = 0
+        elseif c >= 0xC2 and c <= 0xDF then
+            extra = 1
+        elseif c >= 0xE0 and c <= 0xEF then
+            extra = 2
+            if c == 0xE0 then low = 0xA0 elseif c == 0xED then high = 0x9F end
+        elseif c >= 0xF0 and c <= 0xF4 then
+            extra = 3
+            if c == 0xF0 then low = 0x90 elseif c == 0xF4 then high = 0x8F end
+        else
+            return nil
+        end
+        for k = 1, extra do
+            local b = text:byte(i + k)
+            if b == nil or b < low or b > high then return nil end
+            low, high = 0x80, 0xBF
+        end
+        i = i + extra + 1
+        count = count + 1
+    end
+    return count
+end
+
+-- Checks a text about to be written: a Lua string without NUL bytes, well
+-- formed UTF-8, and (when `limit` is given) of at most `limit` characters.
+-- Both backends would store such a text alike; raises naming `what`
+-- otherwise, before anything is written.
+function M.checkText(value, what, limit)
+    if type(value) ~= "string" then error(what .. " is not a text", 0) end
+    if value:find("\0", 1, true) then error(what .. " holds a NUL byte", 0) end
+    local length = M.utf8Length(value)
+    if not length then error(what .. " is not UTF-8 text", 0) end
+    if limit and length > limit then error(what .. " is longer than " .. limit .. " characters", 0) end
+    return value
 end
 
 ------------------------------------------------------------------------------
@@ -166,8 +301,36 @@ end
 ------------------------------------------------------------------------------
 -- Statements
 
+-- The select-list entry of a column that may be NULL: the MySQL driver
+-- hands a NULL number over as 0 and a NULL text as "", so the NULL-ness is
+-- read in the query itself, as the extra column `alias`__null that M.query
+-- turns back into a missing value (nil) and drops.
+function M.nullable(expression, alias)
+    return expression .. " AS " .. alias .. ", CASE WHEN " .. expression .. " IS NULL THEN 1 ELSE 0 END AS "
+        .. alias .. "__null"
+end
+
+-- Applies the __null columns of M.nullable to a row.
+local function applyNulls(row)
+    local flags = nil
+    for k in pairs(row) do
+        if type(k) == "string" and k:sub(-6) == "__null" then
+            flags = flags or {}
+            flags[#flags + 1] = k
+        end
+    end
+    if not flags then return row end
+    for i = 1, #flags do
+        local k = flags[i]
+        if tonumber(row[k]) == 1 then row[k:sub(1, -7)] = nil end
+        row[k] = nil
+    end
+    return row
+end
+
 -- Runs one statement with bound parameters and returns its rows as a list of
--- tables keyed by column name. Raises on failure.
+-- tables keyed by column name (columns of M.nullable that are NULL are nil).
+-- Raises on failure.
 function M.query(db, sql, ...)
     local st, err = db:prepare(sql)
     if not st then error("SQL prepare failed: " .. tostring(err), 0) end
@@ -177,7 +340,7 @@ function M.query(db, sql, ...)
         error("SQL execute failed: " .. tostring(xerr), 0)
     end
     local rows = {}
-    for row in st:rows(true) do rows[#rows + 1] = row end
+    for row in st:rows(true) do rows[#rows + 1] = applyNulls(row) end
     st:close()
     return rows
 end
@@ -203,6 +366,75 @@ function M.prepare(db, sql)
         end,
         close = function() st:close() end,
     }
+end
+
+-- The text columns of a table with their limits, read from the declared
+-- column types alike on both backends: VARCHAR(n) and CHAR(n) hold n
+-- characters, TEXT 65535 bytes (counted as characters here: a text of that
+-- many is refused either way). Kept per connection.
+local columnLimitCache = setmetatable({}, { __mode = "k" })
+local connectionDriver = setmetatable({}, { __mode = "k" })
+
+local function columnLimits(db, tableName)
+    local cache = columnLimitCache[db]
+    if not cache then
+        cache = {}
+        columnLimitCache[db] = cache
+    end
+    if cache[tableName] then return cache[tableName] end
+    local rows
+    if connectionDriver[db] == "MySQL" then
+        rows = M.query(db, "SELECT COLUMN_NAME AS name, COLUMN_TYPE AS type FROM information_schema.COLUMNS "
+            .. "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?", tableName)
+    else
+        rows = M.query(db, "SELECT name, type FROM pragma_table_info(?)", tableName)
+    end
+    if #rows == 0 then error("table " .. tableName .. " does not exist", 0) end
+    local limits = {}
+    for i = 1, #rows do
+        local name, kind = tostring(rows[i].name), tostring(rows[i].type):lower()
+        local n = kind:match("^%s*n?v?a?r?char%s*%(%s*(%d+)%s*%)")
+        if n then
+            limits[name] = tonumber(n)
+        elseif kind:match("text") then
+            limits[name] = 65535
+        end
+    end
+    cache[tableName] = limits
+    return limits
+end
+
+-- A prepared INSERT of the listed columns of a table, run many times; close
+-- it when done. Every text value is checked (M.checkText) against its
+-- column before it is written, so that both backends refuse alike what one
+-- of them would store (a NUL byte, text that is not UTF-8, a text longer
+-- than its column).
+function M.inserter(db, tableName, columns)
+    local limits = columnLimits(db, tableName)
+    local marks = {}
+    for i = 1, #columns do marks[i] = "?" end
+    local statement = M.prepare(db, "INSERT INTO " .. tableName .. " (" .. table.concat(columns, ", ")
+        .. ") VALUES (" .. table.concat(marks, ", ") .. ")")
+    return {
+        run = function(...)
+            local values = { ... }
+            for i = 1, #columns do
+                if type(values[i]) == "string" then
+                    M.checkText(values[i], tableName .. "." .. columns[i], limits[columns[i]])
+                end
+            end
+            statement.run(...)
+        end,
+        close = statement.close,
+    }
+end
+
+-- Inserts one row (M.inserter, run once).
+function M.insert(db, tableName, columns, ...)
+    local insert = M.inserter(db, tableName, columns)
+    local ok, err = pcall(insert.run, ...)
+    insert.close()
+    if not ok then error(err, 0) end
 end
 
 -- Runs fn(db) in one transaction: committed when fn returns, rolled back
@@ -288,19 +520,13 @@ end
 ------------------------------------------------------------------------------
 -- Connections
 
+-- The connection open now and the parameter text of the last M.open (kept
+-- when its connection fails or is dropped, so that the functions without a
+-- parameter reopen the same database).
 local current = { param = nil, db = nil }
 
--- Creates the schema (and loads the sample data when the SQL folder has
--- them) in an SQLite database that has no schema yet. The check is made
--- again under the write lock, so that two processes opening one new file
--- create it once.
-local function hasSchema(db)
-    local ok, rows = pcall(M.query, db, "SELECT meta_value FROM pq_meta WHERE meta_key = ?", "schema_version")
-    return ok and rows[1] ~= nil
-end
-
-local function hasPart(db, part)
-    local ok, rows = pcall(M.query, db, "SELECT meta_value FROM pq_meta WHERE meta_key = ?", "schema_" .. part)
+local function hasMeta(db, key)
+    local ok, rows = pcall(M.query, db, "SELECT meta_value FROM pq_meta WHERE meta_key = ?", key)
     return ok and rows[1] ~= nil
 end
 
@@ -308,24 +534,36 @@ local function missingParts(db)
     local missing = {}
     for i = 1, #M.schemaParts do
         local part = M.schemaParts[i]
-        if readFile(M.sqlFolder .. part .. ".sql") and not hasPart(db, part) then missing[#missing + 1] = part end
+        if readFile(M.sqlFolder .. part .. ".sql") and not hasMeta(db, "schema_" .. part) then
+            missing[#missing + 1] = part
+        end
     end
     return missing
 end
 
-local function prepareSqlite(db)
+-- Brings an SQLite database up to the schema of the SQL folder, in one
+-- transaction: the base schema when it has none, then every part it lacks.
+-- Sample rows are loaded only into the sample database (`withSample` when
+-- it is made, its meta key "sample_rows" later): a part added to a database
+-- of real rows brings its tables alone. The check is made again under the
+-- write lock, so that two processes opening one new file create it once.
+local function prepareSqlite(db, withSample)
     pcall(M.exec, db, "PRAGMA busy_timeout = 5000")
-    if hasSchema(db) and #missingParts(db) == 0 then return end
+    if hasMeta(db, "schema_version") and #missingParts(db) == 0 then return end
     M.exec(db, "BEGIN IMMEDIATE")
     local ok, err = pcall(function()
-        if not hasSchema(db) then
+        if not hasMeta(db, "schema_version") then
             M.runSqlFile(db, "schema.sql", true)
-            M.runSqlFile(db, "sample_data.sql", false)
+            if withSample then
+                M.runSqlFile(db, "sample_data.sql", false)
+                M.exec(db, "INSERT INTO pq_meta (meta_key, meta_value) VALUES (?, ?)", "sample_rows", "1")
+            end
         end
+        local sample = hasMeta(db, "sample_rows")
         local parts = missingParts(db)
         for i = 1, #parts do
             M.runSqlFile(db, parts[i] .. ".sql", true)
-            M.runSqlFile(db, parts[i] .. "_data.sql", false)
+            if sample then M.runSqlFile(db, parts[i] .. "_data.sql", false) end
             M.exec(db, "INSERT INTO pq_meta (meta_key, meta_value) VALUES (?, ?)", "schema_" .. parts[i], "1")
         end
     end)
@@ -336,18 +574,52 @@ local function prepareSqlite(db)
     end
 end
 
-local function connect(settings)
+local function fileExists(path)
+    local f = io.open(path, "rb")
+    if not f then return false end
+    f:close()
+    return true
+end
+
+-- A driver's error text with the password taken out (should a driver ever
+-- repeat it).
+local function withoutPassword(text, settings)
+    text = tostring(text)
+    local password = settings.password
+    if password == nil or password == "" then return text end
+    local parts, start = {}, 1
+    while true do
+        local i, j = text.find(text, password, start, true)
+        if not i then break end
+        parts[#parts + 1] = text:sub(start, i - 1) .. "***"
+        start = j + 1
+    end
+    parts[#parts + 1] = text:sub(start)
+    return table.concat(parts)
+end
+
+-- Opens the database of the settings. An SQLite file must exist (a
+-- mistyped path is an error, not a new database) unless `create` asks for a
+-- new one; a new or empty file gets the schema, and the sample rows too when
+-- `create` is "sample".
+local function connect(settings, create)
     local db, err
     if settings.driver == "SQLite3" then
+        if settings.database ~= ":memory:" and not create and not fileExists(settings.database) then
+            error("cannot open the database " .. describe(settings) .. ": the file does not exist", 0)
+        end
         db, err = DBI.Connect("SQLite3", settings.database)
     else
         db, err = DBI.Connect("MySQL", settings.database, settings.user, settings.password, settings.host,
             settings.port)
     end
-    if not db then error("cannot open the database " .. describe(settings) .. ": " .. tostring(err), 0) end
+    if not db then
+        error("cannot open the database " .. describe(settings) .. ": " .. withoutPassword(err, settings), 0)
+    end
+    connectionDriver[db] = settings.driver
     db:autocommit(true)
     if settings.driver == "SQLite3" then
-        local ok, perr = pcall(prepareSqlite, db)
+        local ok, perr = pcall(prepareSqlite, db, create == "sample")
         if not ok then
             db:close()
             error("cannot prepare the database " .. describe(settings) .. ": " .. tostring(perr), 0)
@@ -357,31 +629,44 @@ local function connect(settings)
 end
 
 -- The open connection of the parameter text; the connection of an earlier,
--- different text is closed. Raises on failure.
+-- different text is closed, and one that the server has dropped (idle
+-- timeout, restart) is opened again. Raises on failure.
 function M.open(param)
     if current.db and current.param == param then
         local alive = current.db:ping()
         if alive then return current.db end
-        current.db:close()
-        current.db, current.param = nil, nil
+        pcall(current.db.close, current.db)
+        current.db = nil
     end
     local settings = M.parseParam(param)
-    local db = connect(settings)
-    if current.db then current.db:close() end
-    current.db, current.param = db, param
+    if current.db then pcall(current.db.close, current.db) end
+    current.db, current.param = nil, param
+    local db = connect(settings, false)
+    current.db = db
     return db
 end
 
--- The connection opened last, or an error when none is open.
+-- The connection of the last M.open, opened again when it was dropped or
+-- failed; an error when no database was ever opened.
 function M.last()
-    if not current.db then error("no database is open: the service has not been initialised", 0) end
-    return current.db
+    if not current.param then error("no database is open: the service has not been initialised", 0) end
+    return M.open(current.param)
 end
 
 -- Closes the open connection, if any.
 function M.close()
     if current.db then current.db:close() end
     current.db, current.param = nil, nil
+end
+
+-- Makes the SQLite database of the parameter text when its file does not
+-- exist (its schema, and its sample rows when `withSample` is true) and
+-- brings it up to date when it does; the connection is closed again.
+function M.createSqlite(param, withSample)
+    local settings = M.parseParam(param)
+    if settings.driver ~= "SQLite3" then error("only an SQLite database is made by the scripts", 0) end
+    local db = connect(settings, withSample and "sample" or "schema")
+    db:close()
 end
 
 ------------------------------------------------------------------------------

@@ -26,8 +26,8 @@ local SCRIPT_CATEGORY_SQL = "SELECT category_id, name, description, sys_type, tr
     .. "(category_id >= 120001 AND category_id <= 130999))"
 
 local function toInteger(value, what)
-    local n = tonumber(value)
-    if not n or n ~= math.floor(n) then error(what .. " must be an integer", 0) end
+    local n = pqdb.toInteger(value)
+    if not n then error(what .. " must be an integer", 0) end
     return n
 end
 
@@ -168,17 +168,16 @@ function updateSingleCategoryStockGroup(param, institution, id, groupsJson)
     id = toInteger(id, "category id")
     institution = toInteger(institution, "institution")
     if not pqdb.isScriptCategoryId(id) then error("category " .. id .. " is not a script-defined category", 0) end
-    local groups = pqdb.decode(groupsJson, "group map")
-    if type(groups) ~= "table" then error("group map is not a JSON object", 0) end
+    local groups = pqdb.decodeObject(groupsJson, "group map")
     local members = {}
     for market, codes in pairs(groups) do
         if type(market) ~= "string" or market == "" then
             error("group map is not a JSON object from market texts to code lists", 0)
         end
-        if type(codes) ~= "table" then error("group map entry " .. market .. " is not a list", 0) end
+        if not pqdb.isList(codes) then error("group map entry " .. pqdb.argument(market) .. " is not a list", 0) end
         for i = 1, #codes do
             if type(codes[i]) ~= "string" or codes[i] == "" then
-                error("group map entry " .. market .. " holds an empty or non-text code", 0)
+                error("group map entry " .. pqdb.argument(market) .. " holds an empty or non-text code", 0)
             end
             members[#members + 1] = { market, codes[i] }
         end
@@ -188,21 +187,24 @@ function updateSingleCategoryStockGroup(param, institution, id, groupsJson)
         if not rows[1] then
             local sysType = 0
             if id > 20000 and id <= 40000 then sysType = 2 end
-            pqdb.exec(db, "INSERT INTO pq_category (category_id, name, description, sys_type, trade_type, "
-                .. "institution, kind) VALUES (?, ?, ?, ?, ?, ?, ?)", id, "分类" .. id, "", sysType, -1, institution,
-                "script")
+            pqdb.insert(db, "pq_category", { "category_id", "name", "description", "sys_type", "trade_type",
+                "institution", "kind" }, id, "分类" .. string.format("%d", id), "", sysType, -1, institution, "script")
         end
         pqdb.exec(db, "DELETE FROM pq_category_item WHERE category_id = ?", id)
-        local insert = pqdb.prepare(db, "INSERT INTO pq_category_item (category_id, market, code) VALUES (?, ?, ?)")
-        local seen = {}
-        for i = 1, #members do
-            local key = members[i][1] .. "\0" .. members[i][2]
-            if not seen[key] then
-                seen[key] = true
-                insert.run(id, members[i][1], members[i][2])
+        local insert = pqdb.inserter(db, "pq_category_item", { "category_id", "market", "code" })
+        local ok, err = pcall(function()
+            local seen = {}
+            for i = 1, #members do
+                local market, code = members[i][1], members[i][2]
+                seen[market] = seen[market] or {}
+                if not seen[market][code] then
+                    seen[market][code] = true
+                    insert.run(id, market, code)
+                end
             end
-        end
+        end)
         insert.close()
+        if not ok then error(err, 0) end
     end)
     local all = categories or {}
     all[id] = loadCategory(db, id)
@@ -214,12 +216,11 @@ end
 -- are replaced, others stay.
 function writeBondInfo(list, param)
     local db = pqdb.open(param)
-    local items = pqdb.decode(list, "bond issue list")
-    if type(items) ~= "table" then error("bond issue list is not a JSON array", 0) end
+    local items = pqdb.decodeArray(list, "bond issue list")
     pqdb.transaction(db, function()
         local delete = pqdb.prepare(db, "DELETE FROM pq_bond_issue WHERE market = ? AND code = ?")
-        local insert = pqdb.prepare(db, "INSERT INTO pq_bond_issue (market, code, issuer_id, issue_date, issuer_name) "
-            .. "VALUES (?, ?, ?, ?, ?)")
+        local insert = pqdb.inserter(db, "pq_bond_issue", { "market", "code", "issuer_id", "issue_date",
+            "issuer_name" })
         for i = 1, #items do
             local item = items[i]
             if type(item) ~= "table" or #item ~= 5 then error("bond issue " .. i .. " does not hold five texts", 0) end
@@ -240,7 +241,7 @@ end
 -- True when the instrument is listed in category `id` or matches one of its
 -- rules; false for a category the script does not define.
 function isStockInLuaCategory(market, code, name, id)
-    local category = loadedCategories()[tonumber(id)]
+    local category = loadedCategories()[pqdb.toInteger(id) or false]
     if not category then return false end
     local codes = category.items[market]
     if codes and codes[code] then return true end
