@@ -189,9 +189,8 @@ function M.toInteger(value)
     if not digits then return nil end
     digits = digits:match("^0*(%d-)$")
     if digits == "" then return 0 end
-    if #digits > 16 then return nil end
+    if #digits > 16 or (#digits == 16 and digits > "9007199254740992") then return nil end
     local n = tonumber(digits)
-    if n > EXACT_LIMIT then return nil end
     if sign == "-" then n = -n end
     return n
 end
@@ -598,6 +597,21 @@ local function withoutPassword(text, settings)
     return table.concat(parts)
 end
 
+-- A server database must compare texts as SQLite does, byte for byte: a
+-- binary collation without padding (MariaDB's utf8mb4_nopad_bin, MySQL 8's
+-- utf8mb4_0900_bin). Under a collation that ignores case or trailing spaces
+-- "sh" would find the rows of "SH" and "600000 " those of "600000". The
+-- connection speaks utf8mb4.
+local function checkServerDatabase(db, settings)
+    M.exec(db, "SET NAMES utf8mb4")
+    local rows = M.query(db, "SELECT @@collation_database AS collation")
+    local collation = rows[1] and tostring(rows[1].collation) or ""
+    if not (collation:match("nopad_bin$") or collation:match("_0900_bin$") or collation == "binary") then
+        error("the database " .. describe(settings) .. " compares texts with the collation " .. collation
+            .. ": create it with a binary collation without padding (utf8mb4_nopad_bin)", 0)
+    end
+end
+
 -- Opens the database of the settings. An SQLite file must exist (a
 -- mistyped path is an error, not a new database) unless `create` asks for a
 -- new one; a new or empty file gets the schema, and the sample rows too when
@@ -618,6 +632,13 @@ local function connect(settings, create)
     end
     connectionDriver[db] = settings.driver
     db:autocommit(true)
+    if settings.driver == "MySQL" then
+        local ok, cerr = pcall(checkServerDatabase, db, settings)
+        if not ok then
+            db:close()
+            error(cerr, 0)
+        end
+    end
     if settings.driver == "SQLite3" then
         local ok, perr = pcall(prepareSqlite, db, create == "sample")
         if not ok then
