@@ -207,14 +207,15 @@ void MariaDbServer::createDatabase(const std::string& name, const std::string& c
         files.push_back(part);
         files.push_back(std::string(part) + "_data");
     }
+    std::string script;
     for (const std::string& file : files) {
         const std::string path = folder + file + ".sql";
-        if (!fs::exists(path)) continue;
-        try {
-            sql(pqit::readFile(path), name);
-        } catch (const std::exception& e) {
-            throw std::runtime_error("loading " + path + ": " + e.what());
-        }
+        if (fs::exists(path)) script += "-- " + path + "\n" + pqit::readFile(path) + "\n";
+    }
+    try {
+        sql(script, name);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("loading " + folder + ": " + e.what());
     }
 }
 

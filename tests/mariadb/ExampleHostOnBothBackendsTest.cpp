@@ -1,0 +1,101 @@
+// The example host on SQLite and on the private MariaDB server: the same
+// command list gives the same answers line by line, and the checks of the
+// sample data hold on the server too.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Backends.h"
+#include "MariaDbServer.h"
+#include "tests/integration/Shipped.h"
+
+namespace pqmaria {
+namespace {
+
+const char* const kCommands =
+    "in SH 600000 10001\nin SH 600000 70001\nin SH 600000 40001\nin SHFE cu2409 2101\nin SH 019601 160001\n"
+    "in SHO 10007001 50001\nin SH 600000 100008\nin SH 019601 120001\nin SH 600000 50002\nin SZ 000001 20003\n"
+    "items 160001\nitems 160001 SZ\nitems 10001\nitems 50002 SH\ncategory 10001\ncategory 70001\ncategory 60001\n"
+    "categories 019601\ncategories 600000\nbond 019601\nbond BANK 240003\nbond BANK 240001\nbond SH 122000\n"
+    "ah SH 601000\nah HK 00001\ndetail SH 600000\nstrategy 3\nstrategy 9\nlist\n";
+
+pqit::RunResult runHost(ServiceOnBackend& service, const std::string& input) {
+    const std::string shipped = pqit::shippedServiceFolder();
+    return pqit::runProgram(pqit::exampleBinary(),
+                            {"--service", service.root(), "--settings", service.settingsFile(), "--instruments",
+                             shipped + "/data/instruments.tsv", "--markets", shipped + "/data/markets.tsv"},
+                            input, service.root());
+}
+
+TEST(ExampleHostOnBothBackends, TheSameCommandsGiveTheSameAnswersLineByLine) {
+    PQ_REQUIRE_SERVER();
+    ServiceOnBackend sqlite(Backend::SQLite), maria(Backend::MariaDB);
+    pqit::RunResult a = runHost(sqlite, kCommands), b = runHost(maria, kCommands);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    // Nothing at WARN or above on either.
+    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(b.err, "");
+    std::vector<std::string> la = a.lines(), lb = b.lines();
+    ASSERT_GT(la.size(), 500u);
+    for (size_t i = 0; i < la.size() || i < lb.size(); ++i)
+        EXPECT_EQ(i < la.size() ? la[i] : "(none)", i < lb.size() ? lb[i] : "(none)") << "line " << i + 1;
+    // The summary: the same counts; the database line names each backend.
+    std::vector<std::string> sa = a.summaryLines(), sb = b.summaryLines();
+    ASSERT_EQ(sa.size(), 4u);
+    ASSERT_EQ(sb.size(), 4u);
+    EXPECT_EQ(sa[0], sb[0]);
+    EXPECT_EQ(sb[1], "# database MySQL 127.0.0.1:" + std::to_string(maria.conf().m_nPort) + "/" +
+                         maria.conf().m_strDatabase);
+    EXPECT_EQ(sa[2], sb[2]);
+    const std::regex timing("started in [0-9]+ ms");
+    EXPECT_EQ(std::regex_replace(sa[3], timing, ""), std::regex_replace(sb[3], timing, ""));
+    EXPECT_EQ(b.out.find(MariaDbServer::password()), std::string::npos);
+}
+
+TEST(ExampleHostOnBothBackends, AnswersAsTheSampleDataSaysOnTheServer) {
+    PQ_REQUIRE_SERVER();
+    ServiceOnBackend maria(Backend::MariaDB);
+    pqit::RunResult r = runHost(maria, "in SH 600000 10001\nin SH 600000 70001\nin SH 019601 160001\n"
+                                       "bond BANK 240003\nstrategy 3\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = r.lines();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "SH\t600000\t东方宏软件\t10001\t核心股票池\tyes");
+    EXPECT_EQ(lines[1], "SH\t600000\t东方宏软件\t70001\t核心池非禁投\tyes");
+    EXPECT_EQ(lines[2], "SH\t019601\t22国债01\t160001\t债项评级AAA\tyes");
+    // NULL figures are no value, not 0.
+    for (const char* label : {"remaining years\t-", "duration\t-", "modified duration\t-", "basis point value\t-"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), label), lines.end()) << label;
+    EXPECT_EQ(lines.back(), "3\t量化对冲3号");
+    EXPECT_EQ(r.summaryLines().at(2).rfind("# user categories: 1 grouping, 3 logic-grouping, 4 conditional;", 0), 0u);
+}
+
+TEST(ExampleHostOnBothBackends, AWrongPasswordIsAClearErrorThatNeverShowsIt) {
+    PQ_REQUIRE_SERVER();
+    ServiceOnBackend maria(Backend::MariaDB);
+    const std::string settings = maria.root() + "/config/wrong.conf";
+    pqit::writeFile(settings, "driver = MySQL\nhost = 127.0.0.1\nport = " + std::to_string(maria.conf().m_nPort) +
+                                  "\nuser = risk\npassword = not-" + MariaDbServer::password() + "\ndatabase = " +
+                                  maria.conf().m_strDatabase + "\n");
+    const std::string shipped = pqit::shippedServiceFolder();
+    pqit::RunResult r = pqit::runProgram(
+        pqit::exampleBinary(),
+        {"--service", maria.root(), "--settings", settings, "--instruments", shipped + "/data/instruments.tsv",
+         "--markets", shipped + "/data/markets.tsv", "strategy", "3"},
+        "", maria.root());
+    // The host starts and answers what it can without the database.
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.lines(), std::vector<std::string>{"3\t-"});
+    EXPECT_NE(r.err.find("Access denied for user 'risk'@'127.0.0.1' (using password: YES)"), std::string::npos);
+    EXPECT_NE(r.err.find("cannot open the database MySQL 127.0.0.1:" + std::to_string(maria.conf().m_nPort)),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find(MariaDbServer::password()), std::string::npos);
+    EXPECT_EQ(r.out.find(MariaDbServer::password()), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pqmaria
