@@ -11,7 +11,6 @@
 #include <log4cxx/level.h>
 #include <log4cxx/logger.h>
 #include <log4cxx/patternlayout.h>
-#include <lua.hpp>
 #include <set>
 #include <tuple>
 
@@ -23,6 +22,7 @@
 #include "../../host/utils/Text.h"
 #include "../../host/utils/Time.h"
 #include "../../host/vkbase/TraderCenter.h"
+#include "NewDatabase.h"
 #include "UniverseFile.h"
 
 namespace pqexample {
@@ -71,31 +71,6 @@ bool setLogLevel(const std::string& level, std::string& error) {
     root->addAppender(appender);
     root->setLevel(value);
     return true;
-}
-
-// Makes the SQLite database of the settings with the schema and sample rows
-// of the service folder's SQL files, through the scripts' own library (run
-// from the service's bin folder). False with the script's reason.
-bool createSampleDatabase(const utils::CMySQLConf& conf, std::string& error) {
-    lua_State* L = luaL_newstate();
-    if (!L) {
-        error = "cannot make a Lua state";
-        return false;
-    }
-    luaL_openlibs(L);
-    const std::string param = conf.toParam();
-    bool ok = luaL_loadstring(L, "local param = ... local pqdb = dofile('../luaScripts/lib/pqdb.lua') "
-                                 "pqdb.createSqlite(param, true)") == 0;
-    if (ok) {
-        lua_pushlstring(L, param.data(), param.size());
-        ok = lua_pcall(L, 1, 0, 0) == 0;
-    }
-    if (!ok) {
-        const char* text = lua_tostring(L, -1);
-        error = text ? text : "the sample database could not be made";
-    }
-    lua_close(L);
-    return ok;
 }
 
 std::string describeDatabase(const utils::CMySQLConf& conf) {
@@ -230,7 +205,7 @@ bool ExampleHost::start(const Options& options, std::ostream& out, std::string& 
                         " does not exist (--new-database makes it with the sample rows)";
                 return false;
             }
-            if (!createSampleDatabase(conf, error)) return false;
+            if (!makeSqliteDatabase(conf, true, error)) return false;
         }
         CppCategory* catalogue = CppCategory::instance();
         catalogue->init(conf, kBjMarketMode, kSysCodeGroupMode);

@@ -93,21 +93,13 @@ std::string readIfThere(const std::string& path) {
 
 }  // namespace
 
-MariaDbServer::MariaDbServer() {
-    std::string templ = (fs::temp_directory_path() / "pqmaria-XXXXXX").string();
-    std::vector<char> name(templ.begin(), templ.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-    m_strRoot = name.data();
-}
+MariaDbServer::MariaDbServer() : m_strRoot(m_temp.path()) {}
 
 MariaDbServer::~MariaDbServer() {
     try {
         stop();
     } catch (...) {
     }
-    std::error_code ec;
-    fs::remove_all(m_strRoot, ec);
 }
 
 std::string MariaDbServer::log() const { return readIfThere(m_strRoot + "/server.log"); }

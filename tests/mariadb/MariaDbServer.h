@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/utils/MySQLConf.h"
+#include "tests/integration/Shipped.h"
 
 namespace pqmaria {
 
@@ -50,7 +51,8 @@ public:
     static const char* password() { return "Pq-S3cret!pw#1"; }
 
 private:
-    std::string m_strRoot;  // the temporary folder: data/, the socket, the log
+    pqit::TempFolder m_temp;  // data/, the socket, the log; removed after the server stopped
+    std::string m_strRoot;
     int m_nPort = 0;
     pid_t m_pid = -1;
     bool m_bInstalled = false;

@@ -218,6 +218,15 @@ TEST_F(BothBackends, WritersAndTheirReadersAgree) {
         {'S', "writeBondInfo('[[\"SH\",\"019601\",\"GOV0001\",\"20220415\",\"财政部\"]]', param)"},
         {'S', "updateBondValuationData('{\"bondInfo\":[{\"Market\":\"SH\",\"Code\":\"019601\",\"Date\":\"20240914\","
               "\"Valuation\":101.5,\"Duration\":6.8,\"Convexity\":52}]}')"},
+        {'C', "deleteGroupingCategoryTable('40001', param)"},
+        {'C', "queryStockCategoryItemsByCategoryList('[40001]', param)"},
+        {'S', "initCategoryTable(param, 0)"},
+        {'S', "initCategoryTable(param, -1)"},
+        {'S', "reloadCategory(param, 1, '10001')"},
+        {'S', "getLuaCategoryIds()"},
+        // Calls back into the catalogue, which these states have not: the
+        // same error on both.
+        {'C', "pcall(updateConditionalCategoryTableFromLuaCategory, param, '10001', '50001') and 'ran' or 'raised'"},
         // The valuation written back is what the catalogue reads next.
         {'C', "queryBondValuationDatasBson(param)"},
     };
