@@ -24,8 +24,11 @@ protected:
         m_strService = pqit::shippedServiceFolder();
         m_strSettings = m_temp.path() + "/pqservice.conf";
         // A database of its own, made from the shipped SQL at the first start
-        // (run passes --new-database).
-        pqit::writeFile(m_strSettings, "driver = SQLite3\ndatabase = sample.db\n");
+        // (run passes --new-database), or the database of the program's
+        // server.
+        const std::string settings = pqit::hostBackend().settings(m_temp.path());
+        if (settings.empty()) GTEST_SKIP() << "the " << pqit::hostBackend().driver << " database is not available";
+        pqit::writeFile(m_strSettings, settings);
         m_sample = pqit::readSampleInstruments(m_strService + "/data/instruments.tsv");
     }
 
@@ -38,6 +41,8 @@ protected:
         auto it = m_sample.names.find({market, code});
         return it == m_sample.names.end() ? std::string("(not in the sample)") : it->second;
     }
+
+    static bool sqlite() { return pqit::hostBackend().driver == "SQLite3"; }
 
     pqit::TempFolder m_temp;
     std::string m_strService;
@@ -72,7 +77,8 @@ TEST_F(ExampleHostTest, StartsOnTheSampleDataAndReportsItsCounts) {
                                0),
               0u)
         << summary[0];
-    EXPECT_EQ(summary[1], "# database SQLite3 " + m_temp.path() + "/sample.db");
+    if (sqlite()) EXPECT_EQ(summary[1], "# database SQLite3 " + m_temp.path() + "/sample.db");
+    else EXPECT_EQ(summary[1].rfind("# database MySQL 127.0.0.1:", 0), 0u) << summary[1];
     // The user categories of grouping_data.sql (40001; 70001, 70002, 131000)
     // and conditional_data.sql (50001 to 50004), read at start-up.
     EXPECT_EQ(summary[2], "# user categories: 1 grouping, 3 logic-grouping, 4 conditional; " +
@@ -87,7 +93,7 @@ TEST_F(ExampleHostTest, StartsOnTheSampleDataAndReportsItsCounts) {
                                                          "9 script-defined categories, 7 third categories, "
                                                          "[1-9][0-9]* category items")))
         << summary[3];
-    EXPECT_TRUE(fs::exists(m_temp.path() + "/sample.db"));
+    EXPECT_EQ(fs::exists(m_temp.path() + "/sample.db"), sqlite());
     EXPECT_TRUE(r.lines().empty());
     // Nothing is logged at WARN or above on the sample data.
     EXPECT_EQ(r.err, "");
@@ -404,6 +410,7 @@ TEST_F(ExampleHostTest, RefusesAMalformedInstrumentFileWithItsLine) {
 }
 
 TEST_F(ExampleHostTest, MakesANewDatabaseOnlyWhenAskedAndLoadsSampleRowsOnlyIntoIt) {
+    if (!sqlite()) GTEST_SKIP() << "about SQLite files";
     // A mistyped path is an error: no new file, no sample rows.
     pqit::writeFile(m_strSettings, "driver = SQLite3\ndatabase = smaple.db\n");
     RunResult r = pqit::runProgram(pqit::exampleBinary(), {"--settings", m_strSettings, "list"}, "", m_temp.path());
@@ -439,6 +446,7 @@ TEST_F(ExampleHostTest, MakesANewDatabaseOnlyWhenAskedAndLoadsSampleRowsOnlyInto
 }
 
 TEST_F(ExampleHostTest, ServesAnyFolderLaidOutAsTheHosts) {
+    if (!sqlite()) GTEST_SKIP() << "serves an SQLite database of the folder's own";
     // Another service folder: the shipped scripts and schema, its own data.
     const std::string root = m_temp.path() + "/other";
     for (const char* part : {"config/configForRiskControl.lua", "luaScripts/lib/pqdb.lua",

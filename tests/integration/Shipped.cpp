@@ -133,6 +133,11 @@ RunResult runProgram(const std::string& binary, const std::vector<std::string>& 
     return result;
 }
 
+HostBackend& hostBackend() {
+    static HostBackend backend;
+    return backend;
+}
+
 std::vector<std::string> cells(const std::string& line) {
     std::vector<std::string> result;
     size_t start = 0;

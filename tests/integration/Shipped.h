@@ -1,6 +1,7 @@
 #pragma once
 // What the integration tests need of the shipped project: the service
 // folder, its sample data, the example host binary, and running it.
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -42,6 +43,19 @@ struct RunResult {
 // live as long as the process).
 RunResult runProgram(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
                      const std::string& cwd);
+
+// The database the example host tests give the host. By default an SQLite
+// file of the test's own folder; a test program may serve the same tests from
+// another backend by replacing it before the tests run.
+struct HostBackend {
+    std::string driver = "SQLite3";  // "SQLite3" or "MySQL"
+    // The text of a settings file for a test folder; empty when the backend
+    // is not available (the tests then skip).
+    std::function<std::string(const std::string& folder)> settings = [](const std::string&) {
+        return std::string("driver = SQLite3\ndatabase = sample.db\n");
+    };
+};
+HostBackend& hostBackend();
 
 // The cells of a tab-separated line.
 std::vector<std::string> cells(const std::string& line);
