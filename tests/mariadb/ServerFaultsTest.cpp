@@ -38,6 +38,7 @@ protected:
         utils::CSingletonT<CppCategory>::release();
         pqtest::resetHost();
         if (server() && !server()->running()) server()->start();
+        if (server()) server()->sql("SET GLOBAL wait_timeout = 28800");
         m_service.reset();
     }
     // The ERROR lines; none may show the password.
@@ -117,7 +118,6 @@ TEST_F(ServerFaults, AnIdleConnectionTheServerDroppedIsOpenedAgain) {
     EXPECT_EQ(value, 9.2);
     std::string strategy;
     EXPECT_TRUE(service->getStrategyId(3, strategy));
-    server()->sql("SET GLOBAL wait_timeout = 28800");
     EXPECT_EQ(errors(capture), std::vector<std::string>{});
 }
 

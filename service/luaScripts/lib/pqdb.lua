@@ -218,6 +218,7 @@ end
 -- formed UTF-8 (overlong forms, surrogates and values above U+10FFFF
 -- included).
 function M.utf8Length(text)
+    if not text:find("[\128-\255]") then return #text end
     local i, n, count = 1, #text, 0
     while i <= n do
         local c = text:byte(i)
