@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -93,6 +94,7 @@ struct Row {
     // the look-up of the row's script function.
     std::string strictMessage;
     std::string scriptFunction;
+    int level = utils::LOG_ERROR;  // of the failure's lines
 };
 
 TEST_F(ScriptSafety, EveryScriptCallingFamilySurvivesStrictGlobalsAndMissingFunctions) {
@@ -136,7 +138,8 @@ TEST_F(ScriptSafety, EveryScriptCallingFamilySurvivesStrictGlobalsAndMissingFunc
              Local::initOldFutureCategorys(cat());
              return true;
          },
-         {cpp + "initOldFutureCategorys] run lua func [queryFtCategories] error, {msg}"}, "", "queryFtCategories"},
+         {cpp + "initOldFutureCategorys] run lua func [queryFtCategories] error, {msg}"}, "", "queryFtCategories",
+         utils::LOG_INFO},
         {"named, [cpp]",
          [&] {
              Local::initWindCategories(cat());
@@ -145,8 +148,11 @@ TEST_F(ScriptSafety, EveryScriptCallingFamilySurvivesStrictGlobalsAndMissingFunc
          {cpp + "initWindCategories] [cpp] run lua func [queryWindCategories] error, {msg}"}, "",
          "queryWindCategories"},
         // The script category service, also reached through the catalogue.
-        {"script-defined category through the catalogue",
-         [&] { return !cat().isStockInCppCategory("SH", "600000", "x", 10001); },
+        {"issuer category through the catalogue",
+         [&] { return !cat().isStockInCppCategory("SH", "019547", "x", 120001); },
+         {lua + "getIssueData] [lua] run lua func [getIssueData] error, {msg}"}, "", "getIssueId"},
+        {"script-defined category",
+         [&] { return !luaCategory().isStockInLuaCategory("SH", "600000", "x", 10001); },
          {lua + "isStockInLuaCategory] [lua] run lua func [isStockInLuaCategory] error, {msg}"}, "",
          "isStockInLuaCategory"},
         {"cached",
@@ -232,8 +238,8 @@ TEST_F(ScriptSafety, EveryScriptCallingFamilySurvivesStrictGlobalsAndMissingFunc
             const std::vector<utils::CapturedLog> lines = capture.lines();
             const std::vector<std::string> messages = capture.messages();
             for (std::size_t i = 0; i < lines.size(); ++i) {
-                if (lines[i].level < utils::LOG_WARN) continue;
-                EXPECT_EQ(lines[i].level, utils::LOG_ERROR) << messages[i];
+                if (lines[i].level < std::min(row.level, static_cast<int>(utils::LOG_WARN))) continue;
+                EXPECT_EQ(lines[i].level, row.level) << messages[i];
                 logged.push_back(messages[i]);
             }
             EXPECT_EQ(logged, expected);
