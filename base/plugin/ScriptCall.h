@@ -111,41 +111,36 @@ R callResult(lua_State* L, const char* name, const A&... args) {
     return result;
 }
 
-// No result wanted; reads the status.
+// Runs fn(name, args...) in protected mode, without results: false with
+// `error` set to the message when it raised. The stack is back at its height
+// in every case; a null state makes no call.
 template <typename... A>
-bool callNoResult(lua_State* L, const char* name, std::string& error, const A&... args) {
+bool protectedNamedCall(lua_State* L, lua_CFunction fn, const char* name, std::string& error, const A&... args) {
     if (L == nullptr) {
         error.clear();
         return false;
     }
     StackGuard guard(L);
-    lua_pushcfunction(L, &detail::callGlobalByName);
+    lua_pushcfunction(L, fn);
     lua_pushstring(L, name);
     pushArgs(L, args...);
-    int status = lua_pcall(L, static_cast<int>(sizeof...(A)) + 1, 0, 0);
-    if (status != LUA_OK) {
+    if (lua_pcall(L, static_cast<int>(sizeof...(A)) + 1, 0, 0) != LUA_OK) {
         error = topErrorText(L, guard.top());
         return false;
     }
     return true;
 }
 
+// No result wanted; reads the status.
+template <typename... A>
+bool callNoResult(lua_State* L, const char* name, std::string& error, const A&... args) {
+    return protectedNamedCall(L, &detail::callGlobalByName, name, error, args...);
+}
+
 // Assigns the global `name`; reads the status as callNoResult does.
 template <typename V>
 bool setGlobal(lua_State* L, const char* name, const V& value, std::string& error) {
-    if (L == nullptr) {
-        error.clear();
-        return false;
-    }
-    StackGuard guard(L);
-    lua_pushcfunction(L, &detail::setGlobalByName);
-    lua_pushstring(L, name);
-    pushArg(L, value);
-    if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
-        error = topErrorText(L, guard.top());
-        return false;
-    }
-    return true;
+    return protectedNamedCall(L, &detail::setGlobalByName, name, error, value);
 }
 
 // Integer constants for bindGlobals, assigned in their order.

@@ -101,16 +101,20 @@ TEST_F(ScriptSafety, EveryScriptCallingFamilySurvivesStrictGlobalsAndMissingFunc
     const std::string cpp = "[pqservice::CppCategory::";
     const std::string lua = "[pqservice::LuaCategory::";
     const std::string generic = "execute function run lua runtime error, run script error {msg} when luabind";
+    // An operation without a result: completing is its failure value.
+    auto completes = [](std::function<void()> op) -> std::function<bool()> {
+        return [op] {
+            op();
+            return true;
+        };
+    };
     const std::vector<Row> rows = {
         // The catalogue.
         {"generic, text result",
          [&] { return cat().getBondInfo("SH", "019547").empty(); },
          {cpp + "getBondInfo] " + generic}, "", "getBondInfo"},
         {"generic, global set before a call without result",
-         [&] {
-             cat().queryBondInfo("{}");
-             return true;
-         },
+         completes([&] { cat().queryBondInfo("{}"); }),
          {cpp + "queryBondInfo] " + generic}, strictWrite("g_bAutoUpdateBond"), "queryBondInfo"},
         {"short, list result",
          [&] {
@@ -127,24 +131,17 @@ TEST_F(ScriptSafety, EveryScriptCallingFamilySurvivesStrictGlobalsAndMissingFunc
          },
          {cpp + "getAllCateGoryType] " + generic}, "", "getAllCateGoryType"},
         {"generic, writer without result",
-         [&] {
-             cat().writeCategoryIndexTable();
-             return true;
-         },
+         completes([&] { cat().writeCategoryIndexTable(); }),
          {cpp + "writeCategoryIndexTable] " + generic}, "", "updateCategoryIndexTable"},
         {"named",
-         [&] {
+         completes([&] {
              Access::ftBase(cat()) = {{"SHFE", 3000}};
              Local::initOldFutureCategorys(cat());
-             return true;
-         },
+         }),
          {cpp + "initOldFutureCategorys] run lua func [queryFtCategories] error, {msg}"}, "", "queryFtCategories",
          utils::LOG_INFO},
         {"named, [cpp]",
-         [&] {
-             Local::initWindCategories(cat());
-             return true;
-         },
+         completes([&] { Local::initWindCategories(cat()); }),
          {cpp + "initWindCategories] [cpp] run lua func [queryWindCategories] error, {msg}"}, "",
          "queryWindCategories"},
         // The script category service, also reached through the catalogue.
@@ -190,16 +187,10 @@ TEST_F(ScriptSafety, EveryScriptCallingFamilySurvivesStrictGlobalsAndMissingFunc
          },
          {lua + "initBondIssuerInfos] error = lua runtime error, script error = {msg}"}, "", "queryBondIssuerInfos"},
         {"list loader",
-         [&] {
-             luaCategory().initOTCFundPlanInfoBson();
-             return true;
-         },
+         completes([&] { luaCategory().initOTCFundPlanInfoBson(); }),
          {lua + "initOTCFundPlanInfoBson] " + generic}, "", "queryOTCFundPlanInfoBson"},
         {"init: calls without result, then the third categories",
-         [&] {
-             luaCategory().init(conf);
-             return true;
-         },
+         completes([&] { luaCategory().init(conf); }),
          {lua + "init] [lua] run lua func [initLuaCategory] error, {msg}",
           lua + "setThirdCategory] [lua] run lua func [queryThirdCategory] error, {msg}"},
          "", ""},
