@@ -1,9 +1,17 @@
 // The example host on SQLite and on the private MariaDB server: the same
 // command list gives the same answers line by line, and the checks of the
 // sample data hold on the server too.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +35,115 @@ pqit::RunResult runHost(ServiceOnBackend& service, const std::string& input) {
                             {"--service", service.root(), "--settings", service.settingsFile(), "--instruments",
                              shipped + "/data/instruments.tsv", "--markets", shipped + "/data/markets.tsv"},
                             input, service.root());
+}
+
+// The example host as a process that reads one command at a time, so that
+// the server can be stopped and started between commands.
+class HostProcess {
+public:
+    HostProcess(const std::vector<std::string>& args, const std::string& cwd, const std::string& errPath) {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
+        std::vector<std::string> argStore = {pqit::exampleBinary()};
+        argStore.insert(argStore.end(), args.begin(), args.end());
+        m_pid = ::fork();
+        if (m_pid < 0) throw std::runtime_error("fork");
+        if (m_pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0) ::dup2(err, 2);
+            ::close(in[1]);
+            ::close(out[0]);
+            if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+            std::vector<char*> argv;
+            for (std::string& a : argStore) argv.push_back(&a[0]);
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+    }
+    ~HostProcess() {
+        if (m_in >= 0) ::close(m_in);
+        if (m_out >= 0) ::close(m_out);
+        int status = 0;
+        if (m_pid > 0 && ::waitpid(m_pid, &status, 0) < 0) ::kill(m_pid, SIGKILL);
+    }
+    // Sends one command and returns the next answer line (the start-up
+    // summary lines skipped); "(no answer)" when none comes within the wait.
+    std::string ask(const std::string& command) {
+        const std::string line = command + "\n";
+        if (::write(m_in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "(not sent)";
+        return nextLine();
+    }
+
+private:
+    std::string nextLine() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (true) {
+            size_t eol;
+            while ((eol = m_buffer.find('\n')) != std::string::npos) {
+                std::string line = m_buffer.substr(0, eol);
+                m_buffer.erase(0, eol + 1);
+                if (line.empty() || line[0] != '#') return line;
+            }
+            pollfd p{m_out, POLLIN, 0};
+            const int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count());
+            if (left <= 0 || ::poll(&p, 1, left) <= 0) return "(no answer)";
+            char chunk[4096];
+            const ssize_t n = ::read(m_out, chunk, sizeof chunk);
+            if (n <= 0) return "(no answer)";
+            m_buffer.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    pid_t m_pid = -1;
+    int m_in = -1, m_out = -1;
+    std::string m_buffer;
+};
+
+TEST(ExampleHostOnBothBackends, AnswersFromMemoryWhileTheServerIsAwayAndFromItAgainWhenItIsBack) {
+    PQ_REQUIRE_SERVER();
+    ServiceOnBackend maria(Backend::MariaDB);
+    const std::string shipped = pqit::shippedServiceFolder(), errPath = maria.root() + "/host.err";
+    // The server runs again for the tests after this one, whatever happens here.
+    struct Restart {
+        ~Restart() {
+            try {
+                if (server() && !server()->running()) server()->start();
+            } catch (...) {
+            }
+        }
+    } restart;
+    {
+        HostProcess host({"--service", maria.root(), "--settings", maria.settingsFile(), "--instruments",
+                          shipped + "/data/instruments.tsv", "--markets", shipped + "/data/markets.tsv"},
+                         maria.root(), errPath);
+        EXPECT_EQ(host.ask("strategy 1"), "1\tSTG-ALPHA-001");
+        server()->stop();
+        EXPECT_EQ(host.ask("in SH 600000 10001"), "SH\t600000\t东方宏软件\t10001\t核心股票池\tyes");
+        EXPECT_EQ(host.ask("in SH 600000 70001"), "SH\t600000\t东方宏软件\t70001\t核心池非禁投\tyes");
+        EXPECT_EQ(host.ask("in SH 019601 160001"), "SH\t019601\t22国债01\t160001\t债项评级AAA\tyes");
+        EXPECT_EQ(host.ask("category 10001"), "10001\t核心股票池\t0\t0");
+        EXPECT_EQ(host.ask("detail SH 600000"), "SH\t600000\t东方宏软件\tI65\t软件和信息技术服务业");
+        // What needs the database has no answer, and says why.
+        EXPECT_EQ(host.ask("strategy 2"), "2\t-");
+        server()->start();
+        EXPECT_EQ(host.ask("strategy 3"), "3\t量化对冲3号");
+        EXPECT_EQ(host.ask("strategy 2"), "2\tSTG-HEDGE-002");
+        host.ask("quit");
+    }
+    const std::string err = pqit::readFile(errPath);
+    EXPECT_NE(err.find("ERROR"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot open the database MySQL 127.0.0.1:" + std::to_string(maria.conf().m_nPort)),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find(MariaDbServer::password()), std::string::npos);
 }
 
 TEST(ExampleHostOnBothBackends, TheSameCommandsGiveTheSameAnswersLineByLine) {
