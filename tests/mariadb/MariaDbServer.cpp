@@ -135,6 +135,7 @@ void MariaDbServer::start() {
                                      "--innodb-buffer-pool-size=32M",
                                      "--innodb-flush-log-at-trx-commit=2"};
     if (root) args.push_back("--user=root");
+    args.insert(args.end(), m_vecOptions.begin(), m_vecOptions.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);

@@ -45,6 +45,8 @@ public:
     void createDatabase(const std::string& name, const std::string& collation);
     // The server's error log.
     std::string log() const;
+    // Further options of mariadbd, from the next start on.
+    void addServerOption(const std::string& option) { m_vecOptions.push_back(option); }
 
     static const char* database() { return "pqservice"; }
     static const char* user() { return "risk"; }
@@ -56,6 +58,7 @@ private:
     int m_nPort = 0;
     pid_t m_pid = -1;
     bool m_bInstalled = false;
+    std::vector<std::string> m_vecOptions;
 };
 
 // The server of this program, started once by the global environment; null

@@ -168,5 +168,20 @@ TEST_F(ServerFaults, ADatabaseThatIgnoresCaseOrTrailingSpacesIsRefused) {
     }
 }
 
+TEST(PrivateServer, AServerThatDoesNotComeUpFailsWithItsOwnLog) {
+    PQ_REQUIRE_SERVER();
+    MariaDbServer broken;
+    broken.addServerOption("--no-such-option-here");
+    try {
+        broken.start();
+        FAIL() << "the server started";
+    } catch (const std::runtime_error& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("mariadbd ended at start"), std::string::npos) << text;
+        EXPECT_NE(text.find("no-such-option-here"), std::string::npos) << text;  // the server's own words
+    }
+    EXPECT_FALSE(broken.running());
+}
+
 }  // namespace
 }  // namespace pqmaria
