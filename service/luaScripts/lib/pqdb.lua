@@ -13,6 +13,14 @@
 -- Every value that comes from outside reaches SQL as a bound parameter of a
 -- prepared statement. No error text of this file holds the password.
 --
+-- Both backends give the same answers: a column that may be NULL is read
+-- with M.nullable; ids and counts go through M.toInteger, 64-bit values
+-- through M.integerText; every write of a row goes through M.inserter,
+-- which refuses what one backend would store and the other not; every list
+-- a writer replaces a table with is read by M.decodeArray (M.decodeRows).
+-- An SQLite file is opened only when it exists (M.createSqlite makes one);
+-- a server database must compare texts byte for byte.
+--
 -- Written in the Lua that 5.1 and 5.2 share.
 
 local M = {}
