@@ -299,6 +299,7 @@ TEST_F(BothBackends, AFailedBondReloadKeepsWhatWasLoaded) {
 
 TEST_F(BothBackends, NoErrorTextHoldsTheParameter) {
     // Arguments in the wrong order: the parameter where an id or a list goes.
+    // No answer holds the parameter's text (a field name alone shows nothing).
     for (const char* e :
          {"queryCategoryName(param, '10001')", "queryCategoryType(param, param)", "queryCategoryItemIds(param, param)",
           "queryConditionalCategory(param, param)", "updateConditionalCategoryTable(param, '[]', param)",
@@ -308,7 +309,7 @@ TEST_F(BothBackends, NoErrorTextHoldsTheParameter) {
           "queryFtCategories(param, param, 1)", "queryBondInfo(param, param)"}) {
         std::string answer = m_maria->catalogue(e);
         EXPECT_EQ(answer.rfind("error: ", 0), 0u) << e << ": " << answer;
-        EXPECT_EQ(answer.find("driver"), std::string::npos) << e << ": " << answer;
+        EXPECT_EQ(answer.find("\"driver\""), std::string::npos) << e << ": " << answer;
         EXPECT_EQ(answer.find(MariaDbServer::password()), std::string::npos) << e << ": " << answer;
     }
     for (const char* e : {"reloadCategory(param, 1, param)", "updateSingleCategoryStockGroup(param, 1, '10001', param)",
@@ -316,7 +317,7 @@ TEST_F(BothBackends, NoErrorTextHoldsTheParameter) {
                           "getStrategyId(param)", "updateBondValuationData(param)"}) {
         std::string answer = m_maria->category(e);
         EXPECT_EQ(answer.rfind("error: ", 0), 0u) << e << ": " << answer;
-        EXPECT_EQ(answer.find("driver"), std::string::npos) << e << ": " << answer;
+        EXPECT_EQ(answer.find("\"driver\""), std::string::npos) << e << ": " << answer;
         EXPECT_EQ(answer.find(MariaDbServer::password()), std::string::npos) << e << ": " << answer;
     }
 }

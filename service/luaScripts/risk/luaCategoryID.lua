@@ -169,11 +169,20 @@ function updateSingleCategoryStockGroup(param, institution, id, groupsJson)
     institution = toInteger(institution, "institution")
     if not pqdb.isScriptCategoryId(id) then error("category " .. id .. " is not a script-defined category", 0) end
     local groups = pqdb.decodeObject(groupsJson, "group map")
-    local members = {}
-    for market, codes in pairs(groups) do
+    -- Markets in order, so that the members are written and a fault named
+    -- alike on every run.
+    local markets = {}
+    for market in pairs(groups) do
         if type(market) ~= "string" or market == "" then
             error("group map is not a JSON object from market texts to code lists", 0)
         end
+        markets[#markets + 1] = market
+    end
+    table.sort(markets)
+    local members = {}
+    for m = 1, #markets do
+        local market = markets[m]
+        local codes = groups[market]
         if not pqdb.isList(codes) then error("group map entry " .. pqdb.argument(market) .. " is not a list", 0) end
         for i = 1, #codes do
             if type(codes[i]) ~= "string" or codes[i] == "" then
