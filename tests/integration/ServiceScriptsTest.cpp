@@ -222,6 +222,23 @@ TEST_F(ServiceScriptsTest, AnUnreachableServerIsReportedWithoutItsPassword) {
     EXPECT_TRUE(reported);
 }
 
+TEST_F(ServiceScriptsTest, AMissingDatabaseFileIsAnErrorAndNoNewFile) {
+    // A mistyped path in the settings: the services report it and make no
+    // database (a new one is made only when asked for).
+    utils::CMySQLConf mistyped = m_conf;
+    mistyped.m_strDatabase = m_folder.root() + "/sevrice.db";
+    utils::CLogCapture capture;
+    CppCategory::instance()->init(mistyped, 1, 1);
+    LuaCategory::instance()->init(mistyped);
+    EXPECT_EQ(LuaCategory::instance()->getLuaCategoryIDs(), std::vector<int>{});
+    bool reported = false;
+    for (const std::string& message : errorLines(capture))
+        reported = reported || message.find("cannot open the database SQLite3 " + mistyped.m_strDatabase +
+                                            ": the file does not exist") != std::string::npos;
+    EXPECT_TRUE(reported) << ::testing::PrintToString(errorLines(capture));
+    EXPECT_FALSE(std::filesystem::exists(mistyped.m_strDatabase));
+}
+
 TEST(ServiceScriptsText, KeepToWhatLua51And52Share) {
     // No module, setfenv, loadstring or global unpack.
     const std::regex forbidden(R"((^|[^.\w])(module|setfenv|getfenv|loadstring|unpack)\s*\()");

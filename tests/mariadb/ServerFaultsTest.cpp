@@ -4,6 +4,8 @@
 // stays, and the next calls work once the server is back.
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "MariaDbServer.h"
 #include "base/plugin/CppCategory/CppCategory.h"
 #include "base/plugin/LuaCategory/LuaCategory.h"
+#include "host/records/Records.h"
 #include "host/utils/LogCapture.h"
 #include "host/utils/Singleton.h"
 #include "tests/support/ServiceFolder.h"
@@ -118,6 +121,17 @@ TEST_F(ServerFaults, AnIdleConnectionTheServerDroppedIsOpenedAgain) {
     EXPECT_EQ(value, 9.2);
     std::string strategy;
     EXPECT_TRUE(service->getStrategyId(3, strategy));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    boost::shared_ptr<pqservice::CBondValuationInfoDetail> v = boost::make_shared<pqservice::CBondValuationInfoDetail>();
+    v->m_strMarket = "SH";
+    v->m_strCode = "019601";
+    v->m_strDate = "20240915";
+    v->m_dValuation = 101.75;
+    EXPECT_TRUE(service->updateBondValuationData({v}));
+    EXPECT_EQ(server()->sql("SELECT valuation_first FROM pq_bond_valuation WHERE code = '019601' AND "
+                            "valuation_date = '20240915'",
+                            m_service->conf().m_strDatabase),
+              "101.75\n");
     EXPECT_EQ(errors(capture), std::vector<std::string>{});
 }
 
