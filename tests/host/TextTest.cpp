@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/utils/Text.h"
+#include "tests/support/DecimalCommaLocale.h"
 
 namespace {
 
@@ -116,17 +117,9 @@ TEST(Text, NumbersIgnoreAGlobalStreamLocaleWithDecimalComma) {
 }
 
 TEST(Text, NumbersIgnoreACLocaleWithDecimalComma) {
-    std::string old = std::setlocale(LC_ALL, nullptr);
-    const char* found = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
-        if (std::setlocale(LC_ALL, name) != nullptr) {
-            found = name;
-            break;
-        }
-    }
-    if (found == nullptr) GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    pqtest::DecimalCommaLocale locale;
+    if (!locale.active()) GTEST_SKIP() << locale.why();
     checkNumbers();
-    std::setlocale(LC_ALL, old.c_str());
 }
 
 }  // namespace
