@@ -26,7 +26,7 @@ bson::BSONObj utf8StringToBson(const std::string& json) { return parseWhole(json
 bson::BSONObj utf8StringToBsonEx(const std::string& json) {
     if (json.empty()) return bson::BSONObj();
     std::string text = json;
-    detail::decodeUEscapes(text, true);
+    detail::decodeUEscapes(text, true, detail::ESCAPES_TO_UTF8);
     return parseWhole(text);
 }
 

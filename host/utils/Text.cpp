@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "Log.h"
 #include "TextDetail.h"
 
 namespace utils {
@@ -108,12 +109,16 @@ void appendUtf8(std::string& out, unsigned long cp) {
     }
 }
 
+Converter& utf8ToGbk() {
+    thread_local Converter converter("GBK", "UTF-8");
+    return converter;
+}
+
 }  // namespace
 
 void safeUtf82Gbk(std::string& text) {
     if (isAscii(text)) return;
-    thread_local Converter converter("GBK", "UTF-8");
-    converter.convert(text);
+    utf8ToGbk().convert(text);
 }
 
 void safeGbk2Utf8(std::string& text) {
@@ -124,7 +129,8 @@ void safeGbk2Utf8(std::string& text) {
 
 namespace detail {
 
-void decodeUEscapes(std::string& text, bool keepJsonSpecials) {
+void decodeUEscapes(std::string& text, bool keepJsonSpecials, EscapeTarget target,
+                    std::vector<std::string>* kept) {
     if (text.find('\\') == std::string::npos) return;
     std::string out;
     out.reserve(text.size());
@@ -166,8 +172,27 @@ void decodeUEscapes(std::string& text, bool keepJsonSpecials) {
         }
         if (keepJsonSpecials && (cp < 0x20 || cp == '"' || cp == '\\')) {
             out.append(text, i, length);
-        } else {
+        } else if (target == ESCAPES_TO_UTF8 || cp < 0x80) {
             appendUtf8(out, cp);
+        } else {
+            std::string character;
+            appendUtf8(character, cp);
+            std::string gbk = character;
+            if (utf8ToGbk().convert(gbk)) {
+                out += target == ESCAPES_TO_GBK ? gbk : character;
+            } else {  // no GBK form: the escape stays as written
+                if (target == ESCAPES_TO_UTF8_GBK_ONLY) {
+                    // In JSON: its backslashes escaped, so that the reader
+                    // gives the escape text itself.
+                    for (size_t k = i; k < i + length; k += 6) {
+                        out += '\\';
+                        out.append(text, k, 6);
+                    }
+                } else {
+                    out.append(text, i, length);
+                }
+                if (kept) kept->push_back(text.substr(i, length));
+            }
         }
         i += length;
     }
@@ -176,7 +201,45 @@ void decodeUEscapes(std::string& text, bool keepJsonSpecials) {
 
 }  // namespace detail
 
-void safeUFormatToString(std::string& text) { detail::decodeUEscapes(text, false); }
+namespace {
+
+void logKeptEscapes(const char* op, const std::vector<std::string>& kept) {
+    for (const std::string& escape : kept) {
+        if (!logAccepts(LOG_WARN)) return;
+        writeLog(LOG_WARN,
+                 std::string("[") + op + "] no character of the host code page for " + escape + ", kept as written",
+                 __FILE__, __PRETTY_FUNCTION__, __LINE__);
+    }
+}
+
+}  // namespace
+
+void safeUFormatToString(std::string& text) {
+    std::vector<std::string> kept;
+    detail::decodeUEscapes(text, false, detail::ESCAPES_TO_GBK, &kept);
+    logKeptEscapes("utils::safeUFormatToString", kept);
+}
+
+void utf8JsonToGbk(std::string& json) {
+    std::vector<std::string> kept;
+    detail::decodeUEscapes(json, true, detail::ESCAPES_TO_UTF8_GBK_ONLY, &kept);
+    logKeptEscapes("utils::utf8JsonToGbk", kept);
+    if (isAscii(json) || !utf8ToGbk().convert(json)) return;
+    // A GBK character whose second byte is a backslash is written with that
+    // byte escaped, so that the JSON reader gives the byte back.
+    std::string out;
+    out.reserve(json.size() + 8);
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(json[i]);
+        out += json[i];
+        if (c >= 0x81 && c <= 0xFE && i + 1 < json.size()) {
+            ++i;
+            if (json[i] == '\\') out += '\\';
+            out += json[i];
+        }
+    }
+    json.swap(out);
+}
 
 std::vector<std::string> split(const std::string& text, const std::string& separators) {
     std::vector<std::string> pieces;

@@ -11,9 +11,23 @@ namespace utils {
 void safeUtf82Gbk(std::string& text);
 void safeGbk2Utf8(std::string& text);
 // Replaces backslash-u escapes (\uXXXX, surrogate pairs included) by the
-// UTF-8 bytes of the character; malformed escapes and lone surrogates stay as
-// written. A doubled backslash is an escaped backslash: "\\u0041" stays.
+// character in the host's code page (GBK), as the text is already in it;
+// malformed escapes and lone surrogates stay as written. An escape whose
+// character GBK cannot hold stays as written too, and is logged at WARN
+// ("[utils::safeUFormatToString] no character of the host code page for
+// \uXXXX, kept as written"). A doubled backslash is an escaped backslash:
+// "\\u0041" stays.
 void safeUFormatToString(std::string& text);
+// A JSON text in UTF-8 made into the same JSON in the host's code page, ready
+// for the JSON reader: backslash-u escapes become characters (escapes of '"',
+// '\\' and control characters stay escaped, so the text stays the same JSON;
+// one whose character GBK cannot hold stays as written and is logged at WARN
+// as by safeUFormatToString, under "utils::utf8JsonToGbk"), then the text is
+// converted to GBK as safeUtf82Gbk converts it, a GBK character whose second
+// byte is a backslash (0x5C) having that byte escaped (D5 5C is written
+// D5 5C 5C), so that the reader's strings hold the GBK bytes. A text that
+// does not convert as a whole keeps its characters in UTF-8.
+void utf8JsonToGbk(std::string& json);
 
 // Splits at any of the separator characters; empty pieces are kept (n
 // separators give n + 1 pieces; an empty text gives one empty piece).

@@ -43,7 +43,7 @@ TEST_F(ConditionalLoader, ConditionFieldsAreReadFromTheDescription) {
     EXPECT_EQ(r->m_nCount, 5);
     EXPECT_EQ(r->m_nValue, 12345678901LL);
     EXPECT_EQ(r->m_strValue, "2");
-    EXPECT_EQ(r->m_strValue2, "A\xe4\xb8\xad");  // escapes become characters (UTF-8)
+    EXPECT_EQ(r->m_strValue2, "A\xd6\xd0");  // escapes become characters of the host's code page
     EXPECT_TRUE(messages().empty());
 }
 

@@ -103,8 +103,9 @@ void CppCategory::readConditionalCategory(int id) {
 
 void CppCategory::updateConditionalCategory(int id, std::string condition) {
     try {
-        utils::safeUtf82Gbk(condition);
-        utils::safeUFormatToString(condition);
+        // To the host's code page, escapes included, as JSON that still reads
+        // (a GBK second byte 0x5C would otherwise end up as an escape).
+        utils::utf8JsonToGbk(condition);
     } catch (...) {
         PQ_LOG_PROGRESS(utils::LOG_ERROR, "CppCategory::updateConditionalCategory, convert error: %1%", condition);
     }
