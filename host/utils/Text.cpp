@@ -8,7 +8,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "Log.h"
 #include "TextDetail.h"
 
 namespace utils {
@@ -201,29 +200,10 @@ void decodeUEscapes(std::string& text, bool keepJsonSpecials, EscapeTarget targe
 
 }  // namespace detail
 
-namespace {
+void safeUFormatToString(std::string& text) { detail::decodeUEscapes(text, false, detail::ESCAPES_TO_GBK); }
 
-void logKeptEscapes(const char* op, const std::vector<std::string>& kept) {
-    for (const std::string& escape : kept) {
-        if (!logAccepts(LOG_WARN)) return;
-        writeLog(LOG_WARN,
-                 std::string("[") + op + "] no character of the host code page for " + escape + ", kept as written",
-                 __FILE__, __PRETTY_FUNCTION__, __LINE__);
-    }
-}
-
-}  // namespace
-
-void safeUFormatToString(std::string& text) {
-    std::vector<std::string> kept;
-    detail::decodeUEscapes(text, false, detail::ESCAPES_TO_GBK, &kept);
-    logKeptEscapes("utils::safeUFormatToString", kept);
-}
-
-void utf8JsonToGbk(std::string& json) {
-    std::vector<std::string> kept;
-    detail::decodeUEscapes(json, true, detail::ESCAPES_TO_UTF8_GBK_ONLY, &kept);
-    logKeptEscapes("utils::utf8JsonToGbk", kept);
+void utf8JsonToGbk(std::string& json, std::vector<std::string>* kept) {
+    detail::decodeUEscapes(json, true, detail::ESCAPES_TO_UTF8_GBK_ONLY, kept);
     if (isAscii(json) || !utf8ToGbk().convert(json)) return;
     // A GBK character whose second byte is a backslash is written with that
     // byte escaped, so that the JSON reader gives the byte back.
@@ -312,6 +292,12 @@ std::string jsonEscape(const std::string& text) {
         }
     }
     return out;
+}
+
+std::string jsonTextOfGbk(const std::string& gbkText) {
+    std::string utf8 = gbkText;
+    safeGbk2Utf8(utf8);
+    return jsonEscape(utf8);
 }
 
 }  // namespace utils

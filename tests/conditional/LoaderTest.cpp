@@ -57,6 +57,16 @@ TEST_F(ConditionalLoader, UtfEightTextsAreStoredInTheHostCodePage) {
     EXPECT_NE(r->m_strValue, "\xe4\xb8\xad\xe6\x96\x87");
 }
 
+TEST_F(ConditionalLoader, AnEscapeWithoutAGbkCharacterStaysAsWrittenWithAWarning) {
+    define(50001, "{\"description\": {\"StrValue\": \"\\u0e01\\u8aa0\"}}");
+    boost::shared_ptr<CConditionalCategory> r = LocalAccess::record(cat(), 50001);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->m_strValue, "\\u0e01\xD5\x5C");
+    EXPECT_EQ(messages(), (std::vector<std::string>{"CppCategory::updateConditionalCategory, no character of the host "
+                                                    "code page for \\u0e01, kept as written"}));
+    EXPECT_EQ(m_capture->lines().at(0).level, utils::LOG_WARN);
+}
+
 TEST_F(ConditionalLoader, TextsThatStoreNothing) {
     define(50001, conditionText(1101, 2001, anyValue()));
     boost::shared_ptr<CConditionalCategory> before = LocalAccess::record(cat(), 50001);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "host/utils/Bson.h"
-#include "host/utils/LogCapture.h"
 #include "host/utils/Text.h"
 #include "tests/support/DecimalCommaLocale.h"
 
@@ -61,7 +60,7 @@ TEST(Text, SplitKeepsEmptyPieces) {
 }
 
 // Escapes become characters of the host's code page (GBK); a character that
-// GBK cannot hold stays as its escape text, with a WARN line.
+// GBK cannot hold stays as its escape text.
 TEST(Text, UFormatEscapesBecomeGbkCharacters) {
     struct Case {
         const char* in;
@@ -84,20 +83,9 @@ TEST(Text, UFormatEscapesBecomeGbkCharacters) {
         {"end\\", "end\\", nullptr},
     };
     for (const Case& c : cases) {
-        utils::CLogCapture capture;
         std::string text = c.in;
         utils::safeUFormatToString(text);
         EXPECT_EQ(c.out, text) << c.in;
-        std::vector<std::string> expected;
-        if (c.kept) {
-            expected.push_back(std::string("[utils::safeUFormatToString] no character of the host code page for ") +
-                               c.kept + ", kept as written");
-        }
-        std::vector<std::string> warnings;
-        for (const utils::CapturedLog& line : capture.lines())
-            if (line.level == utils::LOG_WARN) warnings.push_back(line.message);
-        EXPECT_EQ(expected, warnings) << c.in;
-        EXPECT_EQ(capture.lines().size(), expected.size()) << c.in;
     }
 }
 
@@ -119,19 +107,12 @@ TEST(Text, Utf8JsonToGbkReadsBackAsTheGbkTexts) {
         {"{\"s\": \"plain\"}", "plain", nullptr},
     };
     for (const Case& c : cases) {
-        utils::CLogCapture capture;
         std::string json = c.json;
-        utils::utf8JsonToGbk(json);
+        std::vector<std::string> kept;
+        utils::utf8JsonToGbk(json, &kept);
         const bson::BSONObj obj = bson::fromjson(json);
-        std::string value = obj.getStringField("s");
-        EXPECT_EQ(value, c.value) << c.json;
-        if (c.kept) {
-            EXPECT_EQ(capture.messages(),
-                      std::vector<std::string>{std::string("[utils::utf8JsonToGbk] no character of the host code page for ") +
-                                               c.kept + ", kept as written"});
-        } else {
-            EXPECT_TRUE(capture.lines().empty()) << c.json;
-        }
+        EXPECT_EQ(std::string(obj.getStringField("s")), c.value) << c.json;
+        EXPECT_EQ(kept, c.kept ? std::vector<std::string>{c.kept} : std::vector<std::string>()) << c.json;
     }
     std::string ascii = "{\"a\": \"x\\\\y\"}";
     utils::utf8JsonToGbk(ascii);

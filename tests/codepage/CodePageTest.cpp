@@ -1,0 +1,112 @@
+// Host texts (GBK) in the JSON texts that scripts receive: each text is
+// converted to UTF-8 before it is escaped, so a GBK character whose second
+// byte is a backslash (誠, D5 5C), a quote, a backslash and a control
+// character all come back whole from the scripts' JSON decoder (lua-cjson).
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <string>
+
+#include "base/plugin/CppCategory/GroupRows.h"
+#include "common/SysCodeGroup.h"
+#include "host/utils/Text.h"
+#include "host/vkbase/TraderCenter.h"
+#include "tests/support/CatalogueAccess.h"
+
+namespace {
+
+using namespace pqservice;
+using pqtest::Access;
+
+const std::string kName = "誠信\"\\\x01";  // UTF-8
+const std::string kMarketName = "上海誠";
+
+std::string gbk(std::string utf8) {
+    utils::safeUtf82Gbk(utf8);
+    return utf8;
+}
+
+// Decodes a JSON list of string arrays with lua-cjson and gives element
+// [row][column] (1-based), or "<error> ..." when the text does not decode.
+std::string cjsonField(const std::string& json, int row, int column) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_pushlstring(L, json.data(), json.size());
+    lua_setglobal(L, "text");
+    const std::string chunk = "local ok, v = pcall(require('cjson').decode, text) if not ok then return '<error> ' .. "
+                              "tostring(v) end return v[" + std::to_string(row) + "][" + std::to_string(column) + "]";
+    std::string out = "<no text>";
+    if (luaL_dostring(L, chunk.c_str()) == 0 && lua_isstring(L, -1)) {
+        size_t n = 0;
+        const char* s = lua_tolstring(L, -1, &n);
+        out.assign(s, n);
+    } else if (lua_isstring(L, -1)) {
+        out = std::string("<error> ") + lua_tostring(L, -1);
+    }
+    lua_close(L);
+    return out;
+}
+
+CInstrumentDetailPtr instrument(const std::string& market, const std::string& code, const std::string& name) {
+    CInstrumentDetailPtr i(new CInstrumentDetail());
+    i->ExchangeID = market;
+    i->InstrumentID = code;
+    i->InstrumentName = name;
+    return i;
+}
+
+class CodePage : public pqtest::CatalogueTest {
+protected:
+    void SetUp() override {
+        pqtest::CatalogueTest::SetUp();
+        ASSERT_EQ(gbk(kName).substr(0, 2), "\xD5\x5C");
+        CMarketInfoPtr info(new CMarketInfo());
+        info->m_strMarket = "SH";
+        info->m_strName = gbk(kMarketName);
+        dataCenter()->setMarketInfo(info);
+        dataCenter()->addInstrument(instrument("SH", "600000", gbk(kName)));
+    }
+};
+
+// The system code-group list, through the shipped writer into the database.
+TEST_F(CodePage, CodeGroupListIsStoredWithTheUtf8Name) {
+    pqtest::copyShippedCatalogue(folder);
+    Access::initLuaState(cat());
+    Access::setSysCodeGroupMode(cat(), 1);
+    cat().writeSysCodeGroup();
+    EXPECT_EQ(rows("SELECT name, market_name FROM pq_sys_code_group WHERE code = '600000'", {"name", "market_name"}),
+              kName + "|" + kMarketName);
+}
+
+// The element builder of the code-group list and the conditional rows, and
+// the instrument rows of the grouping and logic-grouping tables.
+TEST_F(CodePage, RowsDecodeToTheUtf8Texts) {
+    const std::string list = genSysCodeGroupJson();
+    EXPECT_EQ(cjsonField(list, 1, 4), kName);
+    EXPECT_EQ(cjsonField(list, 1, 7), kMarketName);
+
+    std::string element;
+    appendCodeGroupElement(element, "0", "600000", "SH", gbk(kName), gbk("日期\\"), "0", gbk(kMarketName));
+    EXPECT_EQ(cjsonField("[" + element + "]", 1, 4), kName);
+    EXPECT_EQ(cjsonField("[" + element + "]", 1, 5), "日期\\");
+    EXPECT_EQ(cjsonField("[" + element + "]", 1, 7), kMarketName);
+    element.clear();
+    appendCodeGroupElement(element, "20", "P1", "OTC", gbk(kName), "", "0", "场外市场");  // a fixed UTF-8 name
+    EXPECT_EQ(cjsonField("[" + element + "]", 1, 7), "场外市场");
+
+    const std::string row = grouprows::instrumentRow("0", *instrument("SH", "600000", gbk(kName)), *dataCenter());
+    EXPECT_EQ(cjsonField("[" + row + "]", 1, 4), kName);
+    EXPECT_EQ(cjsonField("[" + row + "]", 1, 7), kMarketName);
+    EXPECT_EQ(grouprows::marketName(*dataCenter(), "SH"), kMarketName);
+}
+
+// A text of ASCII bytes without quotes, backslashes or control characters
+// stays byte for byte.
+TEST_F(CodePage, PlainTextsStayByteForByte) {
+    std::string element;
+    appendCodeGroupElement(element, "0", "600000", "SH", "PF Bank", "20301231", "3", std::string("SSE"));
+    EXPECT_EQ(element, "[\"0\", \"600000\", \"SH\", \"PF Bank\", \"20301231\", \"3\", \"SSE\"]");
+    EXPECT_EQ(utils::jsonTextOfGbk("a/b"), "a/b");
+}
+
+}  // namespace
