@@ -27,6 +27,12 @@ void safeUFormatToString(std::string& text);
 // does not convert as a whole keeps its characters in UTF-8.
 void utf8JsonToGbk(std::string& json, std::vector<std::string>* kept = nullptr);
 
+// A text for a person's terminal (UTF-8), for display only: UTF-8 characters
+// stay, and every other pair of bytes that is a GBK character is shown as
+// that character in UTF-8; any other byte stays. A UTF-8 text is returned as
+// it is, and so is a text of the host's code page converted whole.
+std::string displayUtf8(const std::string& text);
+
 // Splits at any of the separator characters; empty pieces are kept (n
 // separators give n + 1 pieces; an empty text gives one empty piece).
 std::vector<std::string> split(const std::string& text, const std::string& separators);
