@@ -47,11 +47,10 @@ std::string cjsonField(const std::string& json, int row, int column) {
     return out;
 }
 
-CInstrumentDetailPtr instrument(const std::string& market, const std::string& code, const std::string& name) {
-    CInstrumentDetailPtr i(new CInstrumentDetail());
-    i->ExchangeID = market;
-    i->InstrumentID = code;
-    i->InstrumentName = name;
+// An instrument of the host, named in its code page.
+CInstrumentDetailPtr namedInstrument(const std::string& market, const std::string& code, const std::string& gbkName) {
+    CInstrumentDetailPtr i = pqtest::instrument(market, code);
+    i->InstrumentName = gbkName;
     return i;
 }
 
@@ -64,7 +63,7 @@ protected:
         info->m_strMarket = "SH";
         info->m_strName = gbk(kMarketName);
         dataCenter()->setMarketInfo(info);
-        dataCenter()->addInstrument(instrument("SH", "600000", gbk(kName)));
+        dataCenter()->addInstrument(namedInstrument("SH", "600000", gbk(kName)));
     }
 };
 
@@ -94,7 +93,7 @@ TEST_F(CodePage, RowsDecodeToTheUtf8Texts) {
     appendCodeGroupElement(element, "20", "P1", "OTC", gbk(kName), "", "0", "场外市场");  // a fixed UTF-8 name
     EXPECT_EQ(cjsonField("[" + element + "]", 1, 7), "场外市场");
 
-    const std::string row = grouprows::instrumentRow("0", *instrument("SH", "600000", gbk(kName)), *dataCenter());
+    const std::string row = grouprows::instrumentRow("0", *namedInstrument("SH", "600000", gbk(kName)), *dataCenter());
     EXPECT_EQ(cjsonField("[" + row + "]", 1, 4), kName);
     EXPECT_EQ(cjsonField("[" + row + "]", 1, 7), kMarketName);
     EXPECT_EQ(grouprows::marketName(*dataCenter(), "SH"), kMarketName);
