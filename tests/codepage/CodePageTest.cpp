@@ -7,11 +7,29 @@
 #include <lua.hpp>
 #include <string>
 
+#include <boost/make_shared.hpp>
+
 #include "base/plugin/CppCategory/GroupRows.h"
+#include "base/plugin/LuaCategory/LuaCategory.h"
 #include "common/SysCodeGroup.h"
 #include "host/utils/Text.h"
 #include "host/vkbase/TraderCenter.h"
 #include "tests/support/CatalogueAccess.h"
+
+namespace pqservice {
+// The texts of the two services that scripts receive, for this test only.
+struct LuaCategoryTestAccess {
+    static std::string groupJson(const std::map<std::string, std::vector<std::string>>& groups) {
+        return LuaCategory::buildGroupJson(groups);
+    }
+    static std::string bondIssueList(LuaCategory& s) { return s.buildBondIssueList(); }
+};
+struct CppCategoryTestAccess::Local {
+    static std::string industryListText(const std::map<std::string, std::string>& industries) {
+        return CppCategory::industryListText(industries);
+    }
+};
+}  // namespace pqservice
 
 namespace {
 
@@ -97,6 +115,32 @@ TEST_F(CodePage, RowsDecodeToTheUtf8Texts) {
     EXPECT_EQ(cjsonField("[" + row + "]", 1, 4), kName);
     EXPECT_EQ(cjsonField("[" + row + "]", 1, 7), kMarketName);
     EXPECT_EQ(grouprows::marketName(*dataCenter(), "SH"), kMarketName);
+}
+
+// The group map of a script-defined category, the bond issue list and the
+// industry list, each text converted on its own.
+TEST_F(CodePage, GroupMapBondIssuesAndIndustriesDecodeToTheUtf8Texts) {
+    const std::string groups = LuaCategoryTestAccess::groupJson({{"SH", {"600000", gbk(kName)}}});
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_pushlstring(L, groups.data(), groups.size());
+    lua_setglobal(L, "text");
+    ASSERT_EQ(luaL_dostring(L, "return require('cjson').decode(text).SH[2]"), 0) << lua_tostring(L, -1);
+    EXPECT_EQ(std::string(lua_tostring(L, -1)), kName);
+    lua_close(L);
+
+    CBondIssueInfoPtr issue = boost::make_shared<CBondIssueInfo>();
+    issue->m_strMarket = "SH";
+    issue->m_strCode = "019601";
+    issue->m_strIssuerId = "GOV";
+    issue->m_strIssueDate = "20220425";
+    issue->m_strIssuerName = gbk(kName);
+    dataCenter()->setBondIssues({{"SH|019601", issue}});
+    const std::string issues = LuaCategoryTestAccess::bondIssueList(*utils::CSingletonT<LuaCategory>::instance());
+    EXPECT_EQ(cjsonField(issues, 1, 5), kName);
+
+    const std::string industries = CppCategoryTestAccess::Local::industryListText({{"100001", gbk(kName)}});
+    EXPECT_EQ(cjsonField(industries, 1, 3), kName);
 }
 
 // A text of ASCII bytes without quotes, backslashes or control characters
