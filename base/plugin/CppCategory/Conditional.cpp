@@ -103,8 +103,16 @@ void CppCategory::readConditionalCategory(int id) {
 
 void CppCategory::updateConditionalCategory(int id, std::string condition) {
     try {
-        utils::safeUtf82Gbk(condition);
-        utils::safeUFormatToString(condition);
+        // To the host's code page, escapes included, as JSON that still reads
+        // (a GBK second byte 0x5C would otherwise end up as an escape).
+        std::vector<std::string> kept;
+        utils::utf8JsonToGbk(condition, &kept);
+        for (const std::string& escape : kept) {
+            PQ_LOG_PROGRESS(utils::LOG_WARN,
+                            "CppCategory::updateConditionalCategory, no character of the host code page for %1%, "
+                            "kept as written",
+                            escape);
+        }
     } catch (...) {
         PQ_LOG_PROGRESS(utils::LOG_ERROR, "CppCategory::updateConditionalCategory, convert error: %1%", condition);
     }
