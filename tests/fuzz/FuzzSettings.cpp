@@ -18,8 +18,15 @@ namespace {
 
 // One settings file per process, rewritten for every input.
 const std::string& settingsPath() {
-    static const std::string path = "fuzz-settings-" + std::to_string(getpid()) + ".conf";
-    return path;
+    // Never destroyed, so that the handler that removes the file at exit
+    // can still read it.
+    static const std::string* path = [] {
+        const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "";
+        const std::string* p = new std::string(dir + "pq-fuzz-settings-" + std::to_string(getpid()) + ".conf");
+        std::atexit([] { std::remove(settingsPath().c_str()); });
+        return p;
+    }();
+    return *path;
 }
 
 bool writeFile(const std::string& path, const std::string& text) {

@@ -15,8 +15,15 @@
 namespace {
 
 const std::string& filePath() {
-    static const std::string path = "fuzz-universe-" + std::to_string(getpid()) + ".tsv";
-    return path;
+    // Never destroyed, so that the handler that removes the file at exit
+    // can still read it.
+    static const std::string* path = [] {
+        const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "";
+        const std::string* p = new std::string(dir + "pq-fuzz-universe-" + std::to_string(getpid()) + ".tsv");
+        std::atexit([] { std::remove(filePath().c_str()); });
+        return p;
+    }();
+    return *path;
 }
 
 bool writeFile(const std::string& path, const std::string& text) {
