@@ -119,16 +119,10 @@ void CppCategory::updateConditionalCategory(int id, std::string condition) {
 
     bool loadItems = false;
     try {
-        const bson::BSONObj obj = bson::fromjson(condition);
-        boost::shared_ptr<CConditionalCategory> record(new CConditionalCategory());
-        // An empty BSON object is five bytes long.
-        if (obj.objsize() <= 5 || !obj.hasField("description")) return;
-        const bson::BSONElement description = obj.getField("description");
-        if (description.type() != bson::Object && description.type() != bson::Array)
-            throw std::invalid_argument("description is not an object");
+        boost::shared_ptr<CConditionalCategory> record;
+        if (!readConditionText(condition, record)) return;
         {
             boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
-            record->bsonValueFromObj(description.embeddedObject(), true, nullptr);
             m_mapConditionalCategories[id] = record;
             const int scope = record->m_nScopeCategoryId;
             if (isNestCategoryId(scope)) setNestCategoryChildren(id, std::vector<int>(1, scope));
