@@ -31,6 +31,7 @@
 #include "../../../host/utils/Bson.h"
 #include "../../../host/utils/MySQLConf.h"
 #include "../../../host/utils/Singleton.h"
+#include "../MembershipAnswer.h"
 #include "MembershipMemo.h"
 
 struct lua_State;
@@ -59,8 +60,10 @@ public:
     // Host interface; changes no state.
     void updateMaxTradeDay(const std::string& day);
     // Empties the membership memo, then creates product categories for
-    // futures and futures-option products not yet known. Null entries are
-    // skipped. Locks m_cacheMutex, then m_categoryMutex (never both).
+    // futures and futures-option products not yet known, then empties the
+    // memo again (an answer given meanwhile may predate a new category).
+    // Null entries are skipped. Locks m_cacheMutex, then m_categoryMutex,
+    // then m_cacheMutex (never two at once).
     void updateInstrumentList(const std::string& market, const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments);
     // Always true: the connect markets count in the all-stock categories.
     bool getAllStockMergeHGTAndSGT();
@@ -428,6 +431,14 @@ private:
                                 FtProduct, System };
     static MembershipTest membershipTestOf(int id);
     bool isStockInCategory_base(const std::string& market, const std::string& code, const std::string& name, int id) const;
+    // The base path and the issuer test with Unknown for data that could not
+    // be read: a failed read of the script category service (a script error,
+    // a result of the wrong type, no Lua state; logged there). The bool tests
+    // answer false for it; the dispatch memoises nothing for it.
+    MembershipAnswer baseAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                int id) const;
+    MembershipAnswer issuerAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                  int id) const;
     bool isStockInCategory_normal(const std::string& market, const std::string& code, const std::string& name, int id) const;
     bool isStockInCategory_ftProduct(const std::string& market, const std::string& code, const std::string& name, int id) const;
     bool isStockInRatingCategory(const std::string& code, int id) const;
@@ -440,9 +451,13 @@ private:
     // from nDur days before yesterday up to yesterday (0 when none traded);
     // logged at DEBUG.
     double getAverageDealAmount(const std::string& market, const std::string& code, int nDur) const;
+    // The conditional test with Unknown for a scope or a value that could
+    // not be read (isStockInConditionalCategory answers false for it).
+    MembershipAnswer conditionalAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                       int id) const;
     // Whether (market, code) passes the scope test of a conditional category.
-    bool isInConditionalScope(const std::string& market, const std::string& code, const std::string& name,
-                              bool instrumentExists, int scopeId) const;
+    MembershipAnswer conditionalScopeAnswer(const std::string& market, const std::string& code,
+                                            const std::string& name, bool instrumentExists, int scopeId) const;
     // The measure-and-compare step of the conditional test for one record.
     bool isConditionMet(const std::string& market, const std::string& code, int id,
                         const CConditionalCategory& condition,
@@ -455,17 +470,39 @@ private:
     // ---- grouping and logic-grouping categories (Grouping.cpp, LogicGrouping.cpp,
     //      GroupMembership.cpp, NestTopology.cpp) ----
     // Deepest nesting of logic groups that one membership test follows; a
-    // deeper chain, or a group met again on its own path, answers false.
+    // deeper chain, or a group met again on its own path, has no answer: the
+    // whole test answers false, whatever operator stands over it.
     static const int kMaxLogicGroupDepth = 64;
+    // One evaluation of a logic group with the groups nested in it: the
+    // groups on the current path, and whether an operand could not be read
+    // (the walk is unknown) or a cycle or too deep a chain was met (the walk
+    // answers no).
+    struct LogicWalk {
+        std::vector<int> path;
+        bool unknown = false;
+        bool cycle = false;
+    };
     // Grouping test: the instrument is in some member (base test). Locks
     // m_groupingMutex to take the record only.
     bool isStockInCategory_group(const std::string& market, const std::string& code, const std::string& name,
                                  int id) const;
+    // Yes when a member holds the instrument; else Unknown when a member
+    // could not be read; else No.
+    MembershipAnswer groupAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                 int id) const;
+    // The logic-grouping test within a walk: Unknown once any operand of the
+    // walk could not be read; No once the walk met a cycle. An exception of
+    // an operand's test passes to the caller. Locks m_logicGroupingMutex to
+    // copy the token list only.
+    MembershipAnswer logicGroupAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                      int id, LogicWalk& walk) const;
     // The operand callback of a logic expression: conditional ids go to the
     // conditional test, logic-grouping ids to the logic-grouping test, every
     // other id to the base test.
     bool handleCallBack_logicGroupCategory(const std::string& operand, const std::string& market,
                                            const std::string& code, const std::string& name) const;
+    MembershipAnswer operandAnswer(const std::string& operand, const std::string& market, const std::string& code,
+                                   const std::string& name, LogicWalk& walk) const;
     // Appends the items of the id's item categories to out. False (logged,
     // nothing appended) when the script call fails or its text does not
     // parse. Locks m_logicItemsMutex, then (released) m_luaMutex.

@@ -45,10 +45,22 @@ int categoryIdOf(const bson::BSONElement& element) {
     }
 }
 
+// Failed reads of this thread (see failedReadCount).
+thread_local uint64_t t_nFailedReads = 0;
+
 }  // namespace
+
+void LuaCategory::noteFailedRead() { ++t_nFailedReads; }
+
+uint64_t LuaCategory::failedReadCount() { return t_nFailedReads; }
 
 bool LuaCategory::isStockInLuaCategory(const std::string& market, const std::string& code, const std::string& name,
                                        int id) {
+    return luaCategoryAnswer(market, code, name, id) == MembershipAnswer::Yes;
+}
+
+MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const std::string& code,
+                                                const std::string& name, int id) {
     const uint64_t key = stockKey(market, code);
     uint64_t seen = 0;
     {
@@ -56,7 +68,7 @@ bool LuaCategory::isStockInLuaCategory(const std::string& market, const std::str
         auto category = m_mapCategoryCache.find(id);
         if (category != m_mapCategoryCache.end()) {
             auto answer = category->second.find(key);
-            if (answer != category->second.end()) return answer->second;
+            if (answer != category->second.end()) return membershipOf(answer->second);
         }
         seen = m_nCategoryCacheGeneration;
     }
@@ -77,13 +89,13 @@ bool LuaCategory::isStockInLuaCategory(const std::string& market, const std::str
         return true;
     });
     // A failed call, or no state, is no answer: nothing is stored.
-    if (outcome != ScriptOutcome::Done) return false;
+    if (outcome != ScriptOutcome::Done) return MembershipAnswer::Unknown;
 
     {
         boost::unique_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
         if (m_nCategoryCacheGeneration == seen) m_mapCategoryCache[id][key] = answer;
     }
-    return answer;
+    return membershipOf(answer);
 }
 
 // { "key" : [ "a", "b" ], "other" : [] } in key order, the layout of the BSON
