@@ -264,11 +264,15 @@ public:
     //      GroupMembership.cpp, NestTopology.cpp) ----
 
     // Reloads every grouping category: empties the membership memo, asks the
-    // script for the ids ("queryGroupingCategoryIds"), empties the grouping
-    // store and reads each id with readGroupingCategory, in list order. A
-    // failed id query is logged and changes nothing more; a text that does
-    // not parse is logged (ERROR) and keeps the store. Locks m_cacheMutex,
-    // m_luaMutex (for the call only) and m_groupingMutex, one at a time.
+    // script for the ids ("queryGroupingCategoryIds"), reads each id as
+    // readGroupingCategory does, in list order, then replaces the grouping
+    // store: the new definitions, the old one of each listed id whose own
+    // read failed (a failed call, an institution that is not an integer, a
+    // definition that does not parse), nothing for the ids no longer listed
+    // or read as empty. A failed id query is logged and changes nothing more;
+    // a text that does not parse is logged (ERROR) and keeps the store.
+    // Locks m_cacheMutex, m_luaMutex (for the calls only), m_categoryMutex
+    // and m_groupingMutex, one at a time.
     void readGroupingCategoryIds();
     // Reads one grouping category's definition ("queryGroupingCategory"),
     // stores it (updateGroupingCategory), then reads its name and institution
@@ -296,7 +300,11 @@ public:
     // (id < 0, "queryLogicGroupingCategoryIds"): name, trade type,
     // institution, registration (system type 8) and definition. A failed id
     // query is logged and keeps every token list; a failure for one id is
-    // logged and the next id follows. Empties the memo of the id (all of it
+    // logged and the next id follows. The definitions are applied once every
+    // id is read; a full reload then drops the token lists and logic-grouping
+    // nodes of the ids no longer listed (or read as empty), while a listed id
+    // whose own read failed (a failed call, a definition that does not
+    // parse) keeps its token list and node. Empties the memo of the id (all of it
     // for a negative id) before and, when reading, after the definitions are
     // replaced. Holds m_luaMutex for each id's block, with
     // m_categoryMutex and m_logicGroupingMutex (m_nestMutex, m_logicItemsMutex
@@ -512,6 +520,37 @@ private:
     std::vector<int> getSubGroupingCategoryId(int id, std::vector<bson::BSONElement>& terms);
     // The id's item category ids become `ids`. Locks m_logicItemsMutex.
     void setLogicItemCategoryIds(int id, const std::vector<int>& ids);
+    // How a definition text reads: no definition (an empty object, or one
+    // without the definition's member), not readable (logged, ERROR), or read.
+    enum class DefinitionRead { Empty, Unreadable, Read };
+    // The grouping record of a definition text ("description"). Takes no lock.
+    DefinitionRead parseGroupingDefinition(const std::string& json, boost::shared_ptr<CSysCategoryGroup>& out) const;
+    // The texts of one grouping category: "queryGroupingCategory", then (when
+    // that call succeeded) "queryCategoryName" and "queryCategoryInstitution"
+    // (an integer text). Each failure is logged (ERROR). Locks m_luaMutex for
+    // the calls only.
+    struct GroupingTexts {
+        bool definitionRead = false;
+        bool nameRead = false;
+        std::string json;
+        std::string name;
+        int institution = -1;
+    };
+    void queryGroupingTexts(int id, GroupingTexts& texts);
+    // A logic definition as parsed from its text, before any store changes.
+    struct LogicDefinition {
+        std::string json;
+        std::list<std::string> tokens;
+        std::vector<int> nested;   // nested children (nest ids)
+        std::vector<int> itemIds;  // item category ids
+        std::vector<int> subIds;   // catalog ids for the cycle test
+    };
+    DefinitionRead parseLogicGroupingDefinition(int id, const std::string& json, LogicDefinition& out);
+    // Stores a parsed definition: token list, nested children and item ids,
+    // then the cycle test (a definition that closes a cycle loses its token
+    // list, logged). Locks m_logicGroupingMutex (m_nestMutex, m_logicItemsMutex
+    // inside).
+    void storeLogicGroupingDefinition(int id, const LogicDefinition& definition);
     // The member rows of one logic-grouping category, "[...]"; false when its
     // items could not be read.
     bool logicGroupingRows(int id, const std::map<std::string, boost::shared_ptr<CInstrumentDetail>>& instruments,
