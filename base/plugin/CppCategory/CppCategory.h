@@ -86,7 +86,10 @@ public:
 
     // ---- membership (Membership.cpp) ----
 
-    // Memoised membership of (market, code) in category id. Never throws.
+    // Memoised membership of (market, code) in category id. Never throws. A
+    // test that could not read its data (a failed read of the script
+    // category service, logged there) or that threw (logged here) answers
+    // false and is not memoised; a cycle among logic groups answers false.
     bool isStockInCppCategory(const std::string& market, const std::string& code, const std::string& name, int id);
     // Futures product test for product ids, else the system test; no memo.
     bool isStockInCategoryForTS(const std::string& market, const std::string& code, const std::string& name, int id);

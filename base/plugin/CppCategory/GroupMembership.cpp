@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <boost/thread/locks.hpp>
 #include <cstdlib>
+#include <exception>
 
 #include "../../../host/records/GroupRecords.h"
 #include "../../../host/utils/ExpressionHandler.h"
+#include "../../../host/utils/Log.h"
 #include "../../../host/utils/Markets.h"
 #include "../../../host/vkbase/TraderCenter.h"
 #include "CppCategory.h"
@@ -20,6 +22,8 @@ namespace pqservice {
 namespace {
 
 inline bool inRange(int id, int first, int last) { return id >= first && id <= last; }
+
+const char* const kLogicTestOp = "pqservice::CppCategory::isStockInCategory_logicGroup";
 
 }  // namespace
 
@@ -50,8 +54,19 @@ MembershipAnswer CppCategory::groupAnswer(const std::string& market, const std::
 
 bool CppCategory::isStockInCategory_logicGroup(const std::string& market, const std::string& code,
                                                const std::string& name, int id) const {
-    LogicWalk walk;
-    return logicGroupAnswer(market, code, name, id, walk) == MembershipAnswer::Yes;
+    // The dispatch calls logicGroupAnswer itself and logs what it throws;
+    // here (the table writer) a failed test is logged and no membership.
+    try {
+        LogicWalk walk;
+        return logicGroupAnswer(market, code, name, id, walk) == MembershipAnswer::Yes;
+    } catch (const std::exception& e) {
+        PQ_LOG(utils::LOG_ERROR, kLogicTestOp, "membership test of category %1% for %2%.%3% failed, %4%", id, market,
+               code, e.what());
+    } catch (...) {
+        PQ_LOG(utils::LOG_ERROR, kLogicTestOp, "membership test of category %1% for %2%.%3% failed, unknown error", id,
+               market, code);
+    }
+    return false;
 }
 
 MembershipAnswer CppCategory::logicGroupAnswer(const std::string& market, const std::string& code,
