@@ -473,7 +473,7 @@ protected:
         ConditionalTest::SetUp();
         startScripts("", R"LUA(
 failing = {}
-for _, n in ipairs({"isStockInLuaCategory", "getIssueId", "getBondRemainYear"}) do
+for _, n in ipairs({"isStockInLuaCategory", "getIssueId", "getBondRemainYear", "getCompanyCredit"}) do
   local plain = _G[n]
   _G[n] = function(...)
     if failing[n] then failing[n] = nil; error(n .. " failed", 0) end
@@ -485,6 +485,7 @@ members["ISSUER|ISS1|120001"] = true
 values["getIssueId|SH|019547"] = "ISS1"
 values["getIssueName|SH|019547"] = "Issue one"
 values["getBondRemainYear|SH|019547"] = "3.5"
+values["getCompanyCredit|SH|019547"] = "AA"
 )LUA");
         addInstrument("SH", "019547");
         addInstrument("SH", "019548");
@@ -497,6 +498,7 @@ values["getBondRemainYear|SH|019547"] = "3.5"
         define(50001, conditionText(10001, 2001, anyValue()));         // scripted scope
         define(50002, conditionText(kEverything, 2903, atLeast("1")));  // remaining years
         define(50003, conditionText(kEverything, 2908, anyValue(), ", \"StrValue\": \"Issue one\""));
+        define(50004, conditionText(kEverything, 4001, anyValue()));  // corporate rating
         clearLog();
     }
     void logic(int id, const std::string& ids, const std::string& ops) {
@@ -524,7 +526,7 @@ TEST_F(ReadFailureTest, AFailedReadIsNoAnswerOnEveryPath) {
         {"isStockInLuaCategory", 120001, true},  {"getIssueId", 120001, true},
         {"getIssueId", 70005, true},             {"isStockInLuaCategory", 50001, true},
         {"getBondRemainYear", 50002, true},      {"getBondRemainYear", 70004, true},
-        {"getIssueId", 50003, true},
+        {"getIssueId", 50003, true},             {"getCompanyCredit", 50004, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.failing) + " " + std::to_string(c.id));
@@ -540,23 +542,25 @@ TEST_F(ReadFailureTest, AFailedReadIsNoAnswerOnEveryPath) {
 }
 
 TEST_F(ReadFailureTest, ARealNoKeepsItsMemo) {
-    // 019548: in no scripted category, no issue data, no remaining years.
-    for (int id : {70001, 120001, 50001, 50002, 50003}) EXPECT_FALSE(ask("019548", id)) << id;
-    EXPECT_TRUE(messages().empty());
+    // 019548: in no scripted category, no issue data, no remaining years, no
+    // rating.
+    for (int id : {70001, 120001, 50001, 50002, 50003, 50004}) EXPECT_FALSE(ask("019548", id)) << id;
+    EXPECT_TRUE(messagesAt(utils::LOG_ERROR).empty());
     serviceLua(R"(
 members["SH|019548|10001"] = true
 values["getIssueId|SH|019548"] = "ISS1"
 values["getIssueName|SH|019548"] = "Issue one"
 values["getBondRemainYear|SH|019548"] = "3.5"
+values["getCompanyCredit|SH|019548"] = "AA"
 )");
     service().clearCategoryCache(-1);
     service().clearStringCache();
     service().clearDoubleCache();
     // The catalogue's memo keeps the answers that were read...
-    for (int id : {70001, 120001, 50001, 50002, 50003}) EXPECT_FALSE(ask("019548", id)) << id;
+    for (int id : {70001, 120001, 50001, 50002, 50003, 50004}) EXPECT_FALSE(ask("019548", id)) << id;
     // ... until it is cleared.
     cat().clearCategoryCache(-1);
-    for (int id : {70001, 120001, 50001, 50002, 50003}) EXPECT_TRUE(ask("019548", id)) << id;
+    for (int id : {70001, 120001, 50001, 50002, 50003, 50004}) EXPECT_TRUE(ask("019548", id)) << id;
 }
 
 }  // namespace
