@@ -304,6 +304,10 @@ private:
     // Counts a failed read of the calling thread (failedReadCount); the
     // procedures call it for a missing state and for a failed call.
     static void noteFailedRead();
+    // The miss path of luaCategoryAnswer: asks the script and stores the
+    // answer when the memo generation is still `seen`.
+    MembershipAnswer askLuaCategoryScript(const std::string& market, const std::string& code, const std::string& name,
+                                          int id, uint64_t key, uint64_t seen);
     // How the cached getter procedure logs a failure: the cached family
     // ("[lua] run lua error [<script function>] <what()>", a missing state
     // logged), or a named family given whole (a missing state not logged).

@@ -50,7 +50,13 @@ MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const
         }
         seen = m_nCategoryCacheGeneration;
     }
+    return askLuaCategoryScript(market, code, name, id, key, seen);
+}
 
+// The memo miss, out of the hit path: runs the script and stores its answer
+// unless the memo was cleared since `seen`.
+MembershipAnswer LuaCategory::askLuaCategoryScript(const std::string& market, const std::string& code,
+                                                   const std::string& name, int id, uint64_t key, uint64_t seen) {
     bool answer = false;
     const script::LogSite site = PQ_LOG_SITE(luacategory::kOpIsStockInLuaCategory);
     const script::Failure failure = script::namedFailure("[lua] run lua func [isStockInLuaCategory] error, %1%",
