@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../../../host/utils/Bson.h"
+#include "../../../host/utils/BsonNumbers.h"
 #include "../../../host/utils/Markets.h"
 #include "../../../host/utils/Text.h"
 #include "../../../host/vkbase/TraderCenter.h"
@@ -22,33 +23,22 @@ std::string jsonText(const std::string& text) {
     return "\"" + utils::jsonEscape(utf8) + "\"";
 }
 
-// An element of the "content" array as a category id: a 32-bit integer as it
-// stands, a 64-bit integer cut to its low 32 bits, a floating-point number
-// truncated toward zero (0 when it is not a number or lies outside the int
-// range), anything else 0.
-int categoryIdOf(const bson::BSONElement& element) {
-    switch (element.type()) {
-        case bson::NumberInt:
-            return element.numberInt();
-        case bson::NumberLong:
-            return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(element.numberLong())));
-        case bson::NumberDouble: {
-            double d = element.numberDouble();
-            if (!(d > static_cast<double>(std::numeric_limits<int>::min()) - 1.0 &&
-                  d < static_cast<double>(std::numeric_limits<int>::max()) + 1.0)) {
-                return 0;
-            }
-            return static_cast<int>(d);
-        }
-        default:
-            return 0;
-    }
-}
+// Failed reads of this thread (see failedReadCount).
+thread_local uint64_t t_nFailedReads = 0;
 
 }  // namespace
 
+void LuaCategory::noteFailedRead() { ++t_nFailedReads; }
+
+uint64_t LuaCategory::failedReadCount() { return t_nFailedReads; }
+
 bool LuaCategory::isStockInLuaCategory(const std::string& market, const std::string& code, const std::string& name,
                                        int id) {
+    return luaCategoryAnswer(market, code, name, id) == MembershipAnswer::Yes;
+}
+
+MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const std::string& code,
+                                                const std::string& name, int id) {
     const uint64_t key = stockKey(market, code);
     uint64_t seen = 0;
     {
@@ -56,11 +46,17 @@ bool LuaCategory::isStockInLuaCategory(const std::string& market, const std::str
         auto category = m_mapCategoryCache.find(id);
         if (category != m_mapCategoryCache.end()) {
             auto answer = category->second.find(key);
-            if (answer != category->second.end()) return answer->second;
+            if (answer != category->second.end()) return membershipOf(answer->second);
         }
         seen = m_nCategoryCacheGeneration;
     }
+    return askLuaCategoryScript(market, code, name, id, key, seen);
+}
 
+// The memo miss, out of the hit path: runs the script and stores its answer
+// unless the memo was cleared since `seen`.
+MembershipAnswer LuaCategory::askLuaCategoryScript(const std::string& market, const std::string& code,
+                                                   const std::string& name, int id, uint64_t key, uint64_t seen) {
     bool answer = false;
     const script::LogSite site = PQ_LOG_SITE(luacategory::kOpIsStockInLuaCategory);
     const script::Failure failure = script::namedFailure("[lua] run lua func [isStockInLuaCategory] error, %1%",
@@ -77,13 +73,13 @@ bool LuaCategory::isStockInLuaCategory(const std::string& market, const std::str
         return true;
     });
     // A failed call, or no state, is no answer: nothing is stored.
-    if (outcome != ScriptOutcome::Done) return false;
+    if (outcome != ScriptOutcome::Done) return MembershipAnswer::Unknown;
 
     {
         boost::unique_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
         if (m_nCategoryCacheGeneration == seen) m_mapCategoryCache[id][key] = answer;
     }
-    return answer;
+    return membershipOf(answer);
 }
 
 // { "key" : [ "a", "b" ], "other" : [] } in key order, the layout of the BSON
@@ -148,7 +144,8 @@ std::vector<int> LuaCategory::getLuaCategoryIDs() {
         bson::BSONElement content = result.getField("content");
         if (content.type() == bson::Array) {
             std::vector<int> read;
-            for (bson::BSONObjIterator it(content.embeddedObject()); it.more();) read.push_back(categoryIdOf(it.next()));
+            for (bson::BSONObjIterator it(content.embeddedObject()); it.more();)
+                read.push_back(utils::bsonNumberToInt(it.next()));
             ids.swap(read);
         }
         return true;
