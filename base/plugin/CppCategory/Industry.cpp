@@ -22,14 +22,10 @@ namespace {
 
 const char* const kOpWriteIndustry = "pqservice::CppCategory::writeIndustryCategory";
 
-// A field text between double quotes: converted from GBK to UTF-8 first, then
-// JSON-escaped (escaping GBK bytes could split a character whose second byte
-// is a backslash).
+// A field text between double quotes (utils::jsonTextOfGbk).
 void appendQuoted(std::string& out, const std::string& gbkText) {
-    std::string utf8 = gbkText;
-    utils::safeGbk2Utf8(utf8);
     out += '"';
-    out += utils::jsonEscape(utf8);
+    out += utils::jsonTextOfGbk(gbkText);
     out += '"';
 }
 

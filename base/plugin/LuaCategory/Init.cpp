@@ -60,9 +60,7 @@ std::string LuaCategory::buildBondIssueList() const {
         list += "[\"";
         for (std::size_t i = 0; i < sizeof(values) / sizeof(values[0]); ++i) {
             if (i > 0) list += "\", \"";
-            std::string text = *values[i];
-            utils::safeGbk2Utf8(text);
-            list += utils::jsonEscape(text);
+            list += utils::jsonTextOfGbk(*values[i]);
         }
         list += "\"]";
     }

@@ -17,11 +17,7 @@ namespace pqservice {
 namespace {
 
 // A quoted JSON string of a text in the host's code page.
-std::string jsonText(const std::string& text) {
-    std::string utf8 = text;
-    utils::safeGbk2Utf8(utf8);
-    return "\"" + utils::jsonEscape(utf8) + "\"";
-}
+std::string jsonText(const std::string& text) { return "\"" + utils::jsonTextOfGbk(text) + "\""; }
 
 // Failed reads of this thread (see failedReadCount).
 thread_local uint64_t t_nFailedReads = 0;
