@@ -10,7 +10,6 @@
 #include "../host/utils/Text.h"
 #include "../host/vkbase/TraderCenter.h"
 #include "../host/vkbase/VkBase.h"
-#include "Constants.h"
 
 namespace pqservice {
 

@@ -620,3 +620,15 @@ private:
 }  // namespace pqservice
 
 #include "ResultReaders.h"
+
+namespace pqservice {
+
+template <typename T>
+bool CppCategory::readContentArray(bson::BSONObj obj, std::vector<boost::shared_ptr<T>>& out) {
+    bson::BSONElement field = obj.getField("content");
+    if (field.eoo()) return false;
+    if (field.type() == bson::Array) bsonArrayToRecords(field, out);
+    return true;
+}
+
+}  // namespace pqservice

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "../../../common/Constants.h"
 #include "../../../host/utils/Bson.h"
 #include "../../../host/utils/Log.h"
 #include "../../../host/utils/Markets.h"

@@ -4,7 +4,6 @@
 #include <luabind/shared_ptr_converter.hpp>
 #include <exception>
 
-#include "../../../common/Constants.h"
 #include "../../../common/SysCodeGroup.h"
 #include "../../../host/utils/Log.h"
 #include "../../../host/vkbase/VkBase.h"

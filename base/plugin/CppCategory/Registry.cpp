@@ -3,7 +3,6 @@
 #include <boost/thread/locks.hpp>
 #include <cstdlib>
 
-#include "../../../common/Constants.h"
 #include "../../../host/utils/Log.h"
 #include "../../../host/utils/Text.h"
 #include "../ScriptCall.h"

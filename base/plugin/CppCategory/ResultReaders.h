@@ -18,13 +18,16 @@
 //    element is read over the record before it (the record library takes the
 //    fields an element leaves out from that record).
 //
-// Included at the end of CppCategory.h, which declares the field readers.
+// Needs nothing of the catalogue: CppCategory.h includes it at its end (and
+// defines its field reader template there), the script category service's
+// loaders include it alone.
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../../../host/records/ConditionalRecords.h"
 #include "../../../host/records/Records.h"
 #include "../../../host/utils/Bson.h"
 
@@ -99,13 +102,5 @@ void bsonElementToStringPair(const bson::BSONElement& element, StringPair& out);
 // JSON, a "description" that is neither an object nor an array, or a record
 // reader error.
 bool readConditionText(const std::string& condition, boost::shared_ptr<CConditionalCategory>& out);
-
-template <typename T>
-bool CppCategory::readContentArray(bson::BSONObj obj, std::vector<boost::shared_ptr<T>>& out) {
-    bson::BSONElement field = obj.getField("content");
-    if (field.eoo()) return false;
-    if (field.type() == bson::Array) bsonArrayToRecords(field, out);
-    return true;
-}
 
 }  // namespace pqservice

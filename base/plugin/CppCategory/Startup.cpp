@@ -2,7 +2,6 @@
 #include <boost/thread/locks.hpp>
 #include <exception>
 
-#include "../../../common/Constants.h"
 #include "../../../host/utils/Log.h"
 #include "../../../host/utils/Markets.h"
 #include "../../../host/vkbase/VkBase.h"

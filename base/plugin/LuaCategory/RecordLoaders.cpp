@@ -15,7 +15,7 @@
 #include "../../../host/utils/Markets.h"
 #include "../../../host/utils/Time.h"
 #include "../../../host/vkbase/TraderCenter.h"
-#include "../CppCategory/CppCategory.h"
+#include "../CppCategory/ResultReaders.h"
 #include "ScriptProcedures.h"
 
 namespace pqservice {
