@@ -7,7 +7,7 @@
 
 #include "tests/support/DecimalCommaLocale.h"
 #include "Fixture.h"
-#include "base/plugin/LuaCategory/NumberText.h"
+#include "base/plugin/LuaCategory/DoubleText.h"
 #include "host/utils/Hash.h"
 
 namespace pqtest {

@@ -2,11 +2,10 @@
 // catalogue's membership tests, the OTC fund plans and the issuance records
 // under fixed category ids.
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 
 #include "CategoryItemCenter.h"
 
+#include "../../../common/NumberText.h"
 #include "../../../common/SysCodeGroup.h"
 #include "../../../host/utils/Hash.h"
 #include "../../../host/utils/Log.h"
@@ -36,15 +35,6 @@ std::string normalizeFutureMarket(const std::string& market) {
         if (compareLengthFirst(market, entry.first) == 0) return entry.second;
     }
     return market;
-}
-
-// The leading decimal integer of a text after optional blanks and a sign, 0
-// when there is none (atoi's reading, without its undefined overflow).
-int leadingInt(const std::string& text) {
-    long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
 }
 
 bool isRatingCategoryId(int id) { return id >= 160001 && id <= 170000; }

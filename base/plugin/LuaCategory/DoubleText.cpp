@@ -1,5 +1,5 @@
 // Locale-independent readers of the number texts that the script returns.
-#include "NumberText.h"
+#include "DoubleText.h"
 
 #include <locale.h>
 #include <stdlib.h>

@@ -2,7 +2,7 @@
 // (market, code), answered from the double cache after the first success.
 #include <string>
 
-#include "NumberText.h"
+#include "DoubleText.h"
 #include "ScriptProcedures.h"
 
 namespace pqservice {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../../../host/utils/Hash.h"
-#include "NumberText.h"
+#include "DoubleText.h"
 #include "ScriptProcedures.h"
 
 namespace pqservice {
