@@ -128,7 +128,6 @@ bool CppCategory::isStockInGroupCategory(const std::string& market, const std::s
                                          const std::vector<boost::shared_ptr<CGroupCategorySubInfo>>& subGroups,
                                          std::map<int, std::vector<std::string>> customItems) {
     if (subGroups.empty()) return false;
-    CppCategory* catalogue = utils::CSingletonT<CppCategory>::instance();
     static const std::vector<std::string> kNoCodes;
     for (const boost::shared_ptr<CGroupCategorySubInfo>& sub : subGroups) {
         if (!sub) continue;
@@ -141,9 +140,9 @@ bool CppCategory::isStockInGroupCategory(const std::string& market, const std::s
             bool in;
             if (inRange(id, 10001, 20001)) {
                 auto it = customItems.find(id);
-                in = catalogue->isStockInCustomCategory(market, code, it == customItems.end() ? kNoCodes : it->second);
+                in = isStockInCustomCategory(market, code, it == customItems.end() ? kNoCodes : it->second);
             } else {
-                in = catalogue->isStockInCategoryForTS(market, code, name, id);
+                in = isStockInCategoryForTS(market, code, name, id);
             }
             accepted = (flags[j] == 1) ? !in : in;
         }
