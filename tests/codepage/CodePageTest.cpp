@@ -15,15 +15,10 @@
 #include "host/utils/Text.h"
 #include "host/vkbase/TraderCenter.h"
 #include "tests/support/CatalogueAccess.h"
+#include "tests/support/LuaCategoryAccess.h"
 
 namespace pqservice {
-// The texts of the two services that scripts receive, for this test only.
-struct LuaCategoryTestAccess {
-    static std::string groupJson(const std::map<std::string, std::vector<std::string>>& groups) {
-        return LuaCategory::buildGroupJson(groups);
-    }
-    static std::string bondIssueList(LuaCategory& s) { return s.buildBondIssueList(); }
-};
+// The catalogue's text that scripts receive, for this test only.
 struct CppCategoryTestAccess::Local {
     static std::string industryListText(const std::map<std::string, std::string>& industries) {
         return CppCategory::industryListText(industries);

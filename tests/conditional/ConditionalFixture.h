@@ -21,6 +21,7 @@
 #include "host/utils/MySQLConf.h"
 #include "host/vkbase/TraderCenter.h"
 #include "tests/support/CatalogueAccess.h"
+#include "tests/support/LuaCategoryAccess.h"
 #include "tests/support/ServiceFolder.h"
 
 namespace pqservice {
@@ -56,14 +57,6 @@ struct CppCategoryTestAccess::Local {
     static void setItems(CppCategory& c, int id, const std::string& market, const std::set<std::string>& codes) {
         boost::unique_lock<boost::shared_mutex> lock(c.m_customItemsMutex);
         c.m_mapCustomCategoryItems[id][market] = codes;
-    }
-};
-
-struct LuaCategoryTestAccess {
-    static void setIssuerRecords(LuaCategory& s, const std::string& issuerId,
-                                 const std::vector<boost::shared_ptr<CBondIssuerInfo>>& records) {
-        boost::unique_lock<boost::shared_mutex> lock(s.m_bondIssuerMutex);
-        s.m_mapBondIssuerInfos[issuerId] = records;
     }
 };
 

@@ -11,27 +11,8 @@
 #include "base/plugin/LuaCategory/LuaCategory.h"
 #include "host/utils/LogCapture.h"
 #include "host/utils/MySQLConf.h"
+#include "tests/support/LuaCategoryAccess.h"
 #include "tests/support/ServiceFolder.h"
-
-namespace pqservice {
-
-// Reaches the members that the tests inspect or drive directly.
-struct LuaCategoryTestAccess {
-    static void setState(LuaCategory& s, lua_State* L) { s.m_pLuaState = L; }
-    static std::size_t doubleCacheSize(LuaCategory& s) { return s.m_mapDoubleCache.size(); }
-    static std::size_t stringCacheSize(LuaCategory& s) { return s.m_mapStringCache.size(); }
-    static std::size_t extraInfoCount(LuaCategory& s) { return s.m_mapIBankExtraInfos.size(); }
-    // The extra value stored for a bond code, -1 when none.
-    static int64_t extraValue(LuaCategory& s, const std::string& code) {
-        auto it = s.m_mapIBankExtraInfos.find(code);
-        return it == s.m_mapIBankExtraInfos.end() || !it->second ? -1 : it->second->m_nExtraValue;
-    }
-    static std::size_t volumeCount(LuaCategory& s) { return s.m_mapAHStockFloatVol.size(); }
-    static void queryIBankExtraInfos(LuaCategory& s) { s.queryIBankExtraInfos(); }
-    static void queryIBankBondInfoDetails(LuaCategory& s) { s.queryIBankBondInfoDetails(); }
-};
-
-}  // namespace pqservice
 
 namespace pqtest {
 
