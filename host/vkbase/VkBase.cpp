@@ -76,7 +76,7 @@ void registerBase(lua_State* L) {
 constexpr size_t kUserdataAlignment = 16;
 size_t g_nBlockOffset = 0;  // set once before any host state exists
 
-void* alignedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
+void* alignedAlloc(void* ud, void* ptr, size_t /*oldSize*/, size_t newSize) {
     size_t offset = ud ? *static_cast<const size_t*>(ud) : 0;
     char* base = ptr ? static_cast<char*>(ptr) - offset : nullptr;
     if (newSize == 0) {

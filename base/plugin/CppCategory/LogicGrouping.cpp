@@ -235,7 +235,7 @@ void CppCategory::updateLogicGroupingCategory(int id, std::string json) {
     }
 }
 
-std::vector<int> CppCategory::getSubGroupingCategoryId(int id, std::vector<bson::BSONElement>& terms) {
+std::vector<int> CppCategory::getSubGroupingCategoryId(int /*id*/, std::vector<bson::BSONElement>& terms) {
     std::vector<int> result;
     for (const bson::BSONElement& term : terms) {
         bson::BSONObj obj = term.Obj();

@@ -135,7 +135,7 @@ bool CppCategory::isStockInCategory_normal(const std::string& market, const std:
 }
 
 bool CppCategory::isStockInCategory_ftProduct(const std::string& market, const std::string& code,
-                                              const std::string& name, int id) const {
+                                              const std::string& /*name*/, int id) const {
     CInstrumentDetailPtr instrument = TraderCenter::instance()->getDataCenter()->getInstrument(market, code);
     if (!instrument) return false;
     boost::shared_ptr<CCategoryInfo> category;
