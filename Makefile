@@ -4,6 +4,12 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+# WERROR=ON makes every compiler warning an error (the CI runs so).
+WERROR ?= OFF
+# The plain build holds what `make test` runs there: the tests and the fuzz
+# targets (ctest runs each over its corpus); the benchmarks only for `make
+# bench`.
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPQ_TESTS=ON -DPQ_FUZZ=ON -DPQ_WERROR=$(WERROR)
 # The sanitizer builds skip the tests that start a private MariaDB server.
 SANITIZER_SERVER_TESTS = -DPQ_SERVER_TESTS=OFF
 
@@ -13,7 +19,7 @@ deps:
 	@sh cmake/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	$(CONFIGURE) -DPQ_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -26,24 +32,25 @@ test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPQ_SANITIZE=ON -DPQ_BENCH=OFF $(SANITIZER_SERVER_TESTS) >/dev/null
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPQ_SANITIZE=ON -DPQ_BENCH=OFF -DPQ_WERROR=$(WERROR) $(SANITIZER_SERVER_TESTS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:suppressions=$(CURDIR)/cmake/ubsan.supp ctest --output-on-failure -j $(JOBS)
 
 test-tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPQ_TSAN=ON -DPQ_BENCH=OFF $(SANITIZER_SERVER_TESTS) >/dev/null
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPQ_TSAN=ON -DPQ_BENCH=OFF -DPQ_WERROR=$(WERROR) $(SANITIZER_SERVER_TESTS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -L concurrency
 
 test: test-plain test-asan test-tsan
 
 bench: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPQ_BENCH=ON >/dev/null
+	$(CONFIGURE) -DPQ_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 # Runs every fuzz target for FUZZ_SECONDS each on FUZZ_WORKERS processes (not
-# part of `make test`); FUZZ_TARGETS picks some ("readers text").
+# part of `make test`); FUZZ_TARGETS picks some ("readers text"). The plain
+# build has them (PQ_FUZZ).
 FUZZ_SECONDS ?= 180
 FUZZ_WORKERS ?= 2
 FUZZ_TARGETS ?=
