@@ -20,6 +20,7 @@
 #include "../../../host/utils/Markets.h"
 #include "../../../host/utils/Text.h"
 #include "../../../host/vkbase/TraderCenter.h"
+#include "../CategoryRanges.h"
 #include "../ScriptCall.h"
 #include "CppCategory.h"
 #include "GroupRows.h"
@@ -329,7 +330,7 @@ bool CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments, st
         }
     }
 
-    if (!(id >= 120001 && id <= 131999)) {
+    if (!categoryids::kIssuersAndSecondLogic.contains(id)) {
         category = getCategory(id);
         for (const auto& entry : instruments) {
             const CInstrumentDetailPtr& instrument = entry.second;
