@@ -391,6 +391,16 @@ private:
     // exchanges' instruments that has none from 60001 up (options skipped).
     // Holds m_categoryMutex throughout (and the data centre's own lock inside).
     void addNewCategoryProducts(const std::set<std::string>& exchanges);
+    // With m_categoryMutex held: the id after the highest one given out to
+    // the exchange (`maxIds`), else after its base (`bases`), else after the
+    // default base 100000, skipping ids that are registered already.
+    int nextFtCategoryId(const std::map<std::string, int>& maxIds, const std::map<std::string, int>& bases,
+                         const std::string& exchange) const;
+    // With m_categoryMutex held: a new futures product category for the
+    // instrument's product under the exchange's ids, unless the product has
+    // one from 60001 up already. Serves updateInstrumentList and
+    // addNewCategoryProducts; futures-option codes are the caller's to skip.
+    void addNewFtProductCategory(const std::string& exchange, const CInstrumentDetail& inst);
     // One old loader over a copy of a base map ("queryFtCategories" per
     // exchange); `option` selects the futures-option maps and span.
     void loadOldFtCategories(const char* op, bool option);
