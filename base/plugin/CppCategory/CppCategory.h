@@ -108,7 +108,10 @@ public:
     template <typename T>
     static bool readContentArray(bson::BSONObj obj, std::vector<boost::shared_ptr<T>>& out);
     static bool readIdsArray(bson::BSONObj obj, std::vector<int>& out);
-    static bool readCategorysArray(bson::BSONObj obj, std::vector<boost::shared_ptr<CArdoCustomCategorySubInfo>>& out);
+    // Item records of "categorys": CArdoCustomCategorySubInfo, or the
+    // CLogicCategoryItemInfo that getCategoryItemsByLogicCategoryId hands out.
+    template <typename T>
+    static bool readCategorysArray(bson::BSONObj obj, std::vector<boost::shared_ptr<T>>& out);
     static bool readCategoryItemInfos(bson::BSONObj obj, boost::shared_ptr<CCategoryItemInfo>& out);
 
     // ---- bond information (BondInfo.cpp) ----

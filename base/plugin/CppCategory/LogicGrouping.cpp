@@ -65,12 +65,6 @@ std::string idListText(const std::vector<int>& ids) {
     return text;
 }
 
-// The items of the "categorys" array (the rule of readCategorysArray).
-void readItems(const bson::BSONObj& obj, std::vector<CLogicCategoryItemInfoPtr>& out) {
-    bson::BSONElement field = obj.getField("categorys");
-    if (field.type() == bson::Array) bsonArrayToRecords(field, out);
-}
-
 }  // namespace
 
 void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
@@ -288,7 +282,7 @@ bool CppCategory::getCategoryItemsByLogicCategoryId(int id, std::vector<CLogicCa
     if (result.empty()) return true;
     try {
         std::vector<CLogicCategoryItemInfoPtr> items;
-        readItems(utils::utf8StringToBsonEx(result), items);
+        readCategorysArray(utils::utf8StringToBsonEx(result), items);
         out.insert(out.end(), items.begin(), items.end());
         return true;
     } catch (...) {

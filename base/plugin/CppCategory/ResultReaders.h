@@ -76,8 +76,8 @@ void bsonArrayToRecords(const bson::BSONElement& array, std::vector<boost::share
 // bsonArrayToRecords when the element exists and is an array; else nothing.
 void bsonElementToRecords(const bson::BSONElement& element, std::vector<boost::shared_ptr<CCategoryInfo>>& out);
 
-// One int per element of an array element (bsonElementToInt); `out` is
-// resized to the number of elements.
+// One int per element of an array element; `out` is resized to the number
+// of elements (utils::bsonArrayToIntList, the one reader of id lists).
 void bsonArrayToInts(const bson::BSONElement& array, std::vector<int>& out);
 
 // bsonArrayToInts when the element exists and is an array; else nothing.
@@ -100,12 +100,24 @@ void bsonElementToStringPair(const bson::BSONElement& element, StringPair& out);
 // reader error.
 bool readConditionText(const std::string& condition, boost::shared_ptr<CConditionalCategory>& out);
 
+// The field reader of an array of records: true when the field exists;
+// only an array fills `out`.
+template <typename T>
+bool readRecordsField(const bson::BSONObj& obj, const char* field, std::vector<boost::shared_ptr<T>>& out) {
+    bson::BSONElement element = obj.getField(field);
+    if (element.eoo()) return false;
+    if (element.type() == bson::Array) bsonArrayToRecords(element, out);
+    return true;
+}
+
 template <typename T>
 bool CppCategory::readContentArray(bson::BSONObj obj, std::vector<boost::shared_ptr<T>>& out) {
-    bson::BSONElement field = obj.getField("content");
-    if (field.eoo()) return false;
-    if (field.type() == bson::Array) bsonArrayToRecords(field, out);
-    return true;
+    return readRecordsField(obj, "content", out);
+}
+
+template <typename T>
+bool CppCategory::readCategorysArray(bson::BSONObj obj, std::vector<boost::shared_ptr<T>>& out) {
+    return readRecordsField(obj, "categorys", out);
 }
 
 }  // namespace pqservice
