@@ -29,6 +29,14 @@ int bsonNumberToInt(const bson::BSONElement& element) {
     return value;
 }
 
+void bsonArrayToIntList(const bson::BSONElement& array, std::vector<int>& out) {
+    std::vector<bson::BSONElement> elements = array.Array();
+    out.resize(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (!elements[i].eoo()) out[i] = bsonNumberToInt(elements[i]);
+    }
+}
+
 bool bsonNumberToInt64(const bson::BSONElement& element, int64_t& out) {
     switch (element.type()) {
         case bson::NumberInt:

@@ -15,6 +15,7 @@
 // caller gives it the value its own rule gives such a value (0 in a list of
 // ids, the default in a record's field).
 #include <cstdint>
+#include <vector>
 
 #include "Bson.h"
 
@@ -26,5 +27,14 @@ bool bsonNumberToInt64(const bson::BSONElement& element, int64_t& out);
 // The int of an element by the rule above, 0 when it cannot be read (the
 // rule of lists of ids).
 int bsonNumberToInt(const bson::BSONElement& element);
+
+// The one reader of a list of ids that a script hands over (the catalogue's
+// id lists, the script category service's own ids): `out` is resized to the
+// number of elements that the BSON library's Array() gives for the array
+// element, and entry i is element i by the rule of lists of ids. The
+// library's exceptions (an element that is not an array, an array of a
+// million elements or more) pass to the caller. Record fields holding ids
+// keep the rule of RecordFields.h (other elements skipped or 0) instead.
+void bsonArrayToIntList(const bson::BSONElement& array, std::vector<int>& out);
 
 }  // namespace utils

@@ -11,6 +11,7 @@
 #include <set>
 #include <tuple>
 
+#include "../../base/plugin/CategoryRanges.h"
 #include "../../base/plugin/CategoryItemCenter/CategoryItemCenter.h"
 #include "../../base/plugin/CppCategory/CppCategory.h"
 #include "../../base/plugin/LuaCategory/LuaCategory.h"
@@ -316,7 +317,7 @@ bool ExampleHost::parseId(const std::string& word, int& id, std::ostream& err) c
     return true;
 }
 
-bool ExampleHost::isAskedOfScripts(int id) { return id >= 10001 && id <= 40000; }
+bool ExampleHost::isAskedOfScripts(int id) { return pqservice::categoryids::kScriptDefined.contains(id); }
 
 bool ExampleHost::isKnownId(int id) const {
     if (m_setScriptIds.count(id)) return true;

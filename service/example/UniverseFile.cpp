@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "../../base/plugin/CategoryRanges.h"
 #include "../../host/utils/Hash.h"
 #include "../../host/utils/Text.h"
 
@@ -49,9 +50,6 @@ bool isSkipped(const std::string& line) {
     size_t first = line.find_first_not_of(" \t\r");
     return first == std::string::npos || line[first] == '#';
 }
-
-const int kFirstIndustryId = 100001;
-const int kLastIndustryId = 100999;
 
 // One row being read: the instrument, its bond issue fields, its ratings and
 // its industry category (0: none).
@@ -127,7 +125,7 @@ const std::map<std::string, Setter>& instrumentColumns() {
         {"GuarantorRating", ratingText(&BondRating::guarantor)},
         {"IndustryCategoryID",
          [](Row& row, const std::string& cell) {
-             return parseInt(cell, row.industry) && row.industry >= kFirstIndustryId && row.industry <= kLastIndustryId;
+             return parseInt(cell, row.industry) && pqservice::categoryids::kIndustries.contains(row.industry);
          }},
     };
     return columns;

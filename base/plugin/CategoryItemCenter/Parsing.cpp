@@ -11,6 +11,7 @@
 #include "../../../host/utils/Log.h"
 #include "../../../host/utils/Markets.h"
 #include "../../../host/vkbase/TraderCenter.h"
+#include "../CategoryRanges.h"
 #include "../CppCategory/CppCategory.h"
 
 namespace pqservice {
@@ -37,10 +38,11 @@ std::string normalizeFutureMarket(const std::string& market) {
     return market;
 }
 
-bool isRatingCategoryId(int id) { return id >= 160001 && id <= 170000; }
 
 // Ids whose catalogue answer is asked through the memoised dispatch as well.
-bool asksCppCategory(int id) { return id == 1253 || (id >= 1254 && id <= 1257) || isRatingCategoryId(id); }
+bool asksCppCategory(int id) {
+    return id == categoryids::kAbShare || categoryids::kComponentStocks.contains(id) || categoryids::isRating(id);
+}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // decided on market and code before the catalogue is asked.
 #include "CategoryItemCenter.h"
 
+#include "../CategoryRanges.h"
 #include "../../../common/SysCodeGroup.h"
 #include "../../../host/utils/Markets.h"
 #include "../../../host/vkbase/VkBase.h"
@@ -85,7 +86,7 @@ bool CategoryItemCenter::matchTradeType(int categoryId, int tradeType, Instrumen
     // Futures options: final, the id-range rule below does not apply.
     if (tradeType == ZV_CTT_FUTURE_OPTION) {
         if (is.futureOption() && is.futureOptionCode()) return true;
-        return categoryId >= 5000 && categoryId <= 5099 && is.stockOption();
+        return categoryids::kStockOptionCategories.contains(categoryId) && is.stockOption();
     }
     if (tradeType == ZV_CTT_REPURCHASE && is.stockMarket() &&
         (is.shQuotationRepurchase() || is.ficcBond() || is.szQuotationRepurchase() || is.szPledgeRepurchase() ||
@@ -94,7 +95,7 @@ bool CategoryItemCenter::matchTradeType(int categoryId, int tradeType, Instrumen
     }
     if (categoryId == 1237) return is.bank();
     // Rating categories take every instrument that reached this point.
-    return categoryId >= 160001 && categoryId <= 170000;
+    return categoryids::isRating(categoryId);
 }
 
 }  // namespace pqservice

@@ -18,6 +18,7 @@
 #include "../../../host/utils/Bson.h"
 #include "../../../host/utils/Log.h"
 #include "../../../host/utils/Text.h"
+#include "../CategoryRanges.h"
 #include "../ScriptCall.h"
 #include "CppCategory.h"
 
@@ -30,8 +31,6 @@ namespace {
 const char* const kOpReadIds = "pqservice::CppCategory::readConditionalCategoryIds";
 const char* const kOpReadOne = "pqservice::CppCategory::readConditionalCategory";
 
-const int kFirstConditionalId = 50001;
-const int kLastConditionalId = 59998;
 const int kTypeItemList = 2910;
 
 }  // namespace
@@ -62,8 +61,8 @@ void CppCategory::readConditionalCategoryIds() {
             boost::function<bool(int)>(boost::bind(&CppCategory::isConditionCategoryId, this, boost::placeholders::_1)));
         {
             boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
-            m_mapCategories.erase(m_mapCategories.lower_bound(kFirstConditionalId),
-                                  m_mapCategories.upper_bound(kLastConditionalId));
+            m_mapCategories.erase(m_mapCategories.lower_bound(categoryids::kConditional.first),
+                                  m_mapCategories.upper_bound(categoryids::kConditional.last));
         }
         for (int id : ids) readConditionalCategory(id);
     } catch (...) {

@@ -26,6 +26,7 @@
 #include "../../../host/vkbase/TraderCenter.h"
 #include "../../../host/vkbase/ValueRange.h"
 #include "../../../host/vkbase/VkBase.h"
+#include "../CategoryRanges.h"
 #include "../LuaCategory/LuaCategory.h"
 #include "CppCategory.h"
 
@@ -34,8 +35,6 @@
 namespace pqservice {
 
 namespace {
-
-inline bool inRange(int id, int first, int last) { return id >= first && id <= last; }
 
 const int kSecondsPerDay = 86400;
 // Quote types of the latest snapshot: the exchanges' own quotes and those of
@@ -148,7 +147,7 @@ bool CppCategory::isStockInConditionalCategory(const std::string& market, const 
 
 MembershipAnswer CppCategory::conditionalAnswer(const std::string& market, const std::string& code,
                                                 const std::string& name, int id) const {
-    if (!inRange(id, 50001, 59998)) return MembershipAnswer::No;
+    if (!categoryids::kConditional.contains(id)) return MembershipAnswer::No;
     boost::shared_ptr<CConditionalCategory> record;
     {
         boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
@@ -174,9 +173,9 @@ MembershipAnswer CppCategory::conditionalScopeAnswer(const std::string& market, 
     const bool otc = utils::isOtcMarket(market);
     if (!otc && instrumentExists) {
         MembershipAnswer answer = MembershipAnswer::No;
-        if (inRange(scopeId, 1, 3000) || inRange(scopeId, 160001, 170000)) {
+        if (categoryids::kSystemScopes.contains(scopeId) || categoryids::isRating(scopeId)) {
             answer = baseAnswer(market, code, name, scopeId);
-        } else if (inRange(scopeId, 10001, 40000)) {
+        } else if (categoryids::kScriptDefined.contains(scopeId)) {
             answer = utils::CSingletonT<LuaCategory>::instance()->luaCategoryAnswer(market, code, name, scopeId);
         }
         // Not an OTC market: the rule below could not pass it either.
@@ -184,7 +183,7 @@ MembershipAnswer CppCategory::conditionalScopeAnswer(const std::string& market, 
     }
     // OTC instruments are not in the data centre: their scope categories
     // (5500 to 5599) are taken as they stand.
-    return membershipOf(otc && inRange(scopeId, 5500, 5599));
+    return membershipOf(otc && categoryids::kForexScopes.contains(scopeId));
 }
 
 bool CppCategory::isConditionMet(const std::string& market, const std::string& code, int id,

@@ -23,6 +23,7 @@
 #include "../../../host/utils/Text.h"
 #include "../../../host/vkbase/TraderCenter.h"
 #include "../../../host/vkbase/VkBase.h"
+#include "../CategoryRanges.h"
 #include "../ScriptCall.h"
 #include "CppCategory.h"
 
@@ -130,7 +131,7 @@ void CppCategory::writeConditionalCategoryTable() {
         }
         const std::string idText = intToString(id);
 
-        if (exists && scope >= 10001 && scope <= 40000) {
+        if (exists && categoryids::kScriptDefined.contains(scope)) {
             // The script computes and stores the members of a category
             // scoped to a scripted category itself.
             boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);

@@ -108,7 +108,10 @@ public:
     template <typename T>
     static bool readContentArray(bson::BSONObj obj, std::vector<boost::shared_ptr<T>>& out);
     static bool readIdsArray(bson::BSONObj obj, std::vector<int>& out);
-    static bool readCategorysArray(bson::BSONObj obj, std::vector<boost::shared_ptr<CArdoCustomCategorySubInfo>>& out);
+    // Item records of "categorys": CArdoCustomCategorySubInfo, or the
+    // CLogicCategoryItemInfo that getCategoryItemsByLogicCategoryId hands out.
+    template <typename T>
+    static bool readCategorysArray(bson::BSONObj obj, std::vector<boost::shared_ptr<T>>& out);
     static bool readCategoryItemInfos(bson::BSONObj obj, boost::shared_ptr<CCategoryItemInfo>& out);
 
     // ---- bond information (BondInfo.cpp) ----
@@ -391,6 +394,16 @@ private:
     // exchanges' instruments that has none from 60001 up (options skipped).
     // Holds m_categoryMutex throughout (and the data centre's own lock inside).
     void addNewCategoryProducts(const std::set<std::string>& exchanges);
+    // With m_categoryMutex held: the id after the highest one given out to
+    // the exchange (`maxIds`), else after its base (`bases`), else after the
+    // default base 100000, skipping ids that are registered already.
+    int nextFtCategoryId(const std::map<std::string, int>& maxIds, const std::map<std::string, int>& bases,
+                         const std::string& exchange) const;
+    // With m_categoryMutex held: a new futures product category for the
+    // instrument's product under the exchange's ids, unless the product has
+    // one from 60001 up already. Serves updateInstrumentList and
+    // addNewCategoryProducts; futures-option codes are the caller's to skip.
+    void addNewFtProductCategory(const std::string& exchange, const CInstrumentDetail& inst);
     // One old loader over a copy of a base map ("queryFtCategories" per
     // exchange); `option` selects the futures-option maps and span.
     void loadOldFtCategories(const char* op, bool option);
@@ -625,10 +638,12 @@ namespace pqservice {
 
 template <typename T>
 bool CppCategory::readContentArray(bson::BSONObj obj, std::vector<boost::shared_ptr<T>>& out) {
-    bson::BSONElement field = obj.getField("content");
-    if (field.eoo()) return false;
-    if (field.type() == bson::Array) bsonArrayToRecords(field, out);
-    return true;
+    return readRecordsField(obj, "content", out);
+}
+
+template <typename T>
+bool CppCategory::readCategorysArray(bson::BSONObj obj, std::vector<boost::shared_ptr<T>>& out) {
+    return readRecordsField(obj, "categorys", out);
 }
 
 }  // namespace pqservice

@@ -23,6 +23,7 @@
 #include "../../../host/utils/Log.h"
 #include "../../../host/utils/Text.h"
 #include "../../../host/utils/Time.h"
+#include "../CategoryRanges.h"
 #include "../ScriptCall.h"
 #include "CppCategory.h"
 
@@ -35,9 +36,6 @@ namespace {
 const char* const kOpUpdateAll = "pqservice::CppCategory::updateCustomCategory";
 const char* const kOpQueryCodes = "pqservice::CppCategory::queryCustomCategoryCodes";
 const char* const kOpQueryItems = "pqservice::CppCategory::queryCategoryItems";
-
-const int kFirstCustomId = 10001;
-const int kLastCustomId = 20000;
 
 script::Failure idsFailure() {
     return script::namedFailure("run lua func [queryCustomCategoryIds] error, %1%",
@@ -139,7 +137,7 @@ void CppCategory::updateCustomCategory() {
     if (readCustomCategoryIds(kOpUpdateAll, ids)) {
         const std::set<int> current(ids.begin(), ids.end());
         for (int id : listed) {
-            if (id >= kFirstCustomId && id <= kLastCustomId && current.count(id) == 0) removeCategory(id);
+            if (categoryids::kCustom.contains(id) && current.count(id) == 0) removeCategory(id);
         }
         for (int id : ids) readCustomCategory(kOpUpdateAll, id);
     }

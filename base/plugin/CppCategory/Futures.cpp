@@ -20,6 +20,7 @@
 #include "../../../host/utils/Text.h"
 #include "../../../host/vkbase/TraderCenter.h"
 #include "../../../host/vkbase/VkBase.h"
+#include "../CategoryRanges.h"
 #include "../ScriptCall.h"
 #include "CppCategory.h"
 
@@ -36,8 +37,9 @@ const int kDomesticSpan = 49;
 const int kAbroadSpan = 499;
 // Ids read per exchange by the new loader: first .. first + span.
 const int kNewFtSpan = 999;
-// From this id on a product's category is a new one and is left alone.
-const int kFirstNewFtCategoryId = 60001;
+// From this id on a product's category is a new futures (or foreign, or
+// base-less) category and is left alone.
+const int kFirstNewFtCategoryId = categoryids::kNewFtProducts.first;
 // Base id of an exchange that has no entry in either id map.
 const int kDefaultFtBaseId = 100000;
 
@@ -74,6 +76,7 @@ EZvCategoryTradeType toTradeType(int value, EZvCategoryTradeType fallback) {
     return value >= -32 && value <= 31 ? static_cast<EZvCategoryTradeType>(value) : fallback;
 }
 
+// The value of map[key], or `fallback` when there is none (no insertion).
 int valueOr(const std::map<std::string, int>& map, const std::string& key, int fallback) {
     auto it = map.find(key);
     return it == map.end() ? fallback : it->second;
@@ -233,25 +236,34 @@ void CppCategory::addNewCategoryProducts(const std::set<std::string>& exchanges)
         for (const auto& entry : instruments) {
             const CInstrumentDetailPtr& inst = entry.second;
             if (!inst) continue;
-            const std::string& product = inst->ProductCode;
-            auto known = m_mapFtProductCategoryId.find(product);
-            if (known != m_mapFtProductCategoryId.end() && known->second >= kFirstNewFtCategoryId) continue;
             if (isFutureOptionCode(inst)) continue;
-
-            int id = valueOr(m_mapFtExchangeMaxId, exchange,
-                             valueOr(m_mapFtExchangeBaseId, exchange, kDefaultFtBaseId)) + 1;
-            // A new id never replaces a category that is registered already.
-            while (m_mapCategories.count(id) != 0) ++id;
-            int oldId = m_mapFtProductOldId[product];
-            if (oldId == 0) oldId = -1;
-            m_mapNewFtCategoryDesc[id] = ftDescriptionText(std::to_string(oldId), product);
-            const std::string& name = inst->ProductName.empty() ? product : inst->ProductName;
-            addCategory(id, name, product, ZV_CST_SYSTEM, ZV_CTT_FUTURE, -1);
-            addNewFtCategory(id);
-            m_mapFtProductCategoryId[product] = id;
-            m_mapFtExchangeMaxId[exchange] = id;
+            addNewFtProductCategory(exchange, *inst);
         }
     }
+}
+
+int CppCategory::nextFtCategoryId(const std::map<std::string, int>& maxIds, const std::map<std::string, int>& bases,
+                                  const std::string& exchange) const {
+    int id = valueOr(maxIds, exchange, valueOr(bases, exchange, kDefaultFtBaseId)) + 1;
+    // A new id never replaces a category that is registered already.
+    while (m_mapCategories.count(id) != 0) ++id;
+    return id;
+}
+
+void CppCategory::addNewFtProductCategory(const std::string& exchange, const CInstrumentDetail& inst) {
+    const std::string& product = inst.ProductCode;
+    auto known = m_mapFtProductCategoryId.find(product);
+    if (known != m_mapFtProductCategoryId.end() && known->second >= kFirstNewFtCategoryId) return;
+
+    const int id = nextFtCategoryId(m_mapFtExchangeMaxId, m_mapFtExchangeBaseId, exchange);
+    int oldId = m_mapFtProductOldId[product];
+    if (oldId == 0) oldId = -1;
+    m_mapNewFtCategoryDesc[id] = ftDescriptionText(std::to_string(oldId), product);
+    const std::string& name = inst.ProductName.empty() ? product : inst.ProductName;
+    addCategory(id, name, product, ZV_CST_SYSTEM, ZV_CTT_FUTURE, -1);
+    addNewFtCategory(id);
+    m_mapFtProductCategoryId[product] = id;
+    m_mapFtExchangeMaxId[exchange] = id;
 }
 
 void CppCategory::adjustFtProductCategorys() {

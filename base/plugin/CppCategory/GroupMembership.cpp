@@ -15,13 +15,12 @@
 #include "../../../host/utils/Log.h"
 #include "../../../host/utils/Markets.h"
 #include "../../../host/vkbase/TraderCenter.h"
+#include "../CategoryRanges.h"
 #include "CppCategory.h"
 
 namespace pqservice {
 
 namespace {
-
-inline bool inRange(int id, int first, int last) { return id >= first && id <= last; }
 
 const char* const kLogicTestOp = "pqservice::CppCategory::isStockInCategory_logicGroup";
 
@@ -117,10 +116,8 @@ bool CppCategory::handleCallBack_logicGroupCategory(const std::string& operand, 
 MembershipAnswer CppCategory::operandAnswer(const std::string& operand, const std::string& market,
                                             const std::string& code, const std::string& name, LogicWalk& walk) const {
     const int id = std::atoi(operand.c_str());
-    if (inRange(id, 50001, 59998)) return conditionalAnswer(market, code, name, id);
-    if (inRange(id, 70001, 80000) || inRange(id, 131000, 131999)) {
-        return logicGroupAnswer(market, code, name, id, walk);
-    }
+    if (categoryids::kConditional.contains(id)) return conditionalAnswer(market, code, name, id);
+    if (categoryids::isLogicGroup(id)) return logicGroupAnswer(market, code, name, id, walk);
     return baseAnswer(market, code, name, id);
 }
 
@@ -138,7 +135,7 @@ bool CppCategory::isStockInGroupCategory(const std::string& market, const std::s
         for (std::size_t j = 0; j < ids.size() && accepted; ++j) {
             const int id = ids[j];
             bool in;
-            if (inRange(id, 10001, 20001)) {
+            if (categoryids::kGroupDescriptionCustom.contains(id)) {
                 auto it = customItems.find(id);
                 in = isStockInCustomCategory(market, code, it == customItems.end() ? kNoCodes : it->second);
             } else {

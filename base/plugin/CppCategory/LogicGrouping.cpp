@@ -20,6 +20,7 @@
 #include "../../../host/utils/Markets.h"
 #include "../../../host/utils/Text.h"
 #include "../../../host/vkbase/TraderCenter.h"
+#include "../CategoryRanges.h"
 #include "../ScriptCall.h"
 #include "CppCategory.h"
 #include "GroupRows.h"
@@ -62,12 +63,6 @@ std::string idListText(const std::vector<int>& ids) {
     }
     text += "]";
     return text;
-}
-
-// The items of the "categorys" array (the rule of readCategorysArray).
-void readItems(const bson::BSONObj& obj, std::vector<CLogicCategoryItemInfoPtr>& out) {
-    bson::BSONElement field = obj.getField("categorys");
-    if (field.type() == bson::Array) bsonArrayToRecords(field, out);
 }
 
 }  // namespace
@@ -287,7 +282,7 @@ bool CppCategory::getCategoryItemsByLogicCategoryId(int id, std::vector<CLogicCa
     if (result.empty()) return true;
     try {
         std::vector<CLogicCategoryItemInfoPtr> items;
-        readItems(utils::utf8StringToBsonEx(result), items);
+        readCategorysArray(utils::utf8StringToBsonEx(result), items);
         out.insert(out.end(), items.begin(), items.end());
         return true;
     } catch (...) {
@@ -329,7 +324,7 @@ bool CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments, st
         }
     }
 
-    if (!(id >= 120001 && id <= 131999)) {
+    if (!categoryids::kIssuersAndSecondLogic.contains(id)) {
         category = getCategory(id);
         for (const auto& entry : instruments) {
             const CInstrumentDetailPtr& instrument = entry.second;

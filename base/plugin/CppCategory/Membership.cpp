@@ -7,16 +7,13 @@
 #include "../../../host/utils/Markets.h"
 #include "../../../host/vkbase/TraderCenter.h"
 #include "../../../host/vkbase/VkBase.h"
+#include "../CategoryRanges.h"
 #include "../LuaCategory/LuaCategory.h"
 #include "CppCategory.h"
 
 namespace pqservice {
 
 namespace {
-
-inline bool inRange(int id, int first, int last) { return id >= first && id <= last; }
-
-bool isRatingCategoryId(int id) { return inRange(id, 160001, 170000); }
 
 // The markets of the all-securities category 1001, in the order tested.
 bool isAllSecuritiesMarket(const std::string& market) {
@@ -28,15 +25,13 @@ bool isAllSecuritiesMarket(const std::string& market) {
 }  // namespace
 
 CppCategory::MembershipTest CppCategory::membershipTestOf(int id) {
-    if (inRange(id, 40001, 50000) || inRange(id, 70001, 80000) || inRange(id, 131000, 131999)) {
-        return MembershipTest::LogicGroup;
-    }
-    if (inRange(id, 50001, 59998)) return MembershipTest::Conditional;
-    if (inRange(id, 100001, 100999)) return MembershipTest::Industry;
-    if (inRange(id, 120001, 130999)) return MembershipTest::Issuer;
-    if (isRatingCategoryId(id)) return MembershipTest::Rating;
-    if (inRange(id, 1254, 1257)) return MembershipTest::ComponentStock;
-    if (id == 1253) return MembershipTest::AbShare;
+    if (categoryids::kGroups.contains(id) || categoryids::isLogicGroup(id)) return MembershipTest::LogicGroup;
+    if (categoryids::kConditional.contains(id)) return MembershipTest::Conditional;
+    if (categoryids::kIndustries.contains(id)) return MembershipTest::Industry;
+    if (categoryids::kIssuers.contains(id)) return MembershipTest::Issuer;
+    if (categoryids::isRating(id)) return MembershipTest::Rating;
+    if (categoryids::kComponentStocks.contains(id)) return MembershipTest::ComponentStock;
+    if (id == categoryids::kAbShare) return MembershipTest::AbShare;
     if (isFtProductCategoryId(id)) return MembershipTest::FtProduct;
     // Every other id, the script-defined ids 10001 to 40000 included.
     return MembershipTest::System;
@@ -110,12 +105,17 @@ bool CppCategory::isStockInCategory_base(const std::string& market, const std::s
 
 MembershipAnswer CppCategory::baseAnswer(const std::string& market, const std::string& code, const std::string& name,
                                          int id) const {
-    if (inRange(id, 40001, 59998) || inRange(id, 70001, 80000)) return MembershipAnswer::No;
-    if (inRange(id, 10001, 40000)) {
+    // Grouping, conditional and first-range logic ids; the second logic
+    // range takes the system test here.
+    if (categoryids::kGroups.contains(id) || categoryids::kConditional.contains(id) ||
+        categoryids::kLogicGroups.contains(id)) {
+        return MembershipAnswer::No;
+    }
+    if (categoryids::kScriptDefined.contains(id)) {
         return utils::CSingletonT<LuaCategory>::instance()->luaCategoryAnswer(market, code, name, id);
     }
-    if (inRange(id, 120001, 130999)) return issuerAnswer(market, code, name, id);
-    if (isRatingCategoryId(id)) return membershipOf(isStockInRatingCategory(code, id));
+    if (categoryids::kIssuers.contains(id)) return issuerAnswer(market, code, name, id);
+    if (categoryids::isRating(id)) return membershipOf(isStockInRatingCategory(code, id));
     if (isFtProductCategoryId(id)) return membershipOf(isStockInCategory_ftProduct(market, code, name, id));
     return membershipOf(isStockInCategory_normal(market, code, name, id));
 }
@@ -151,17 +151,17 @@ bool CppCategory::isStockInRatingCategory(const std::string& code, int id) const
     boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
     std::string categoryRating;
     std::string instrumentRating;
-    if (inRange(id, 160001, 163000)) {
+    if (categoryids::kFacilityRatings.contains(id)) {
         categoryRating = dataCenter->getFacilityRatingOfCategory(id);
         if (categoryRating.empty()) return false;
         std::string issuer;
         dataCenter->getBondRating(code, instrumentRating, issuer);
-    } else if (inRange(id, 163001, 166000)) {
+    } else if (categoryids::kIssuerRatings.contains(id)) {
         categoryRating = dataCenter->getIssuerRatingOfCategory(id);
         if (categoryRating.empty()) return false;
         std::string facility;
         dataCenter->getBondRating(code, facility, instrumentRating);
-    } else if (inRange(id, 166001, 170000)) {
+    } else if (categoryids::kGuarantorRatings.contains(id)) {
         categoryRating = dataCenter->getGuarantorRatingOfCategory(id);
         if (categoryRating.empty()) return false;
         instrumentRating = dataCenter->getGuarantorRating(code);

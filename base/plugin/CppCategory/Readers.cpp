@@ -26,13 +26,7 @@ void bsonElementToRecords(const bson::BSONElement& element, std::vector<boost::s
     if (element.type() == bson::Array) bsonArrayToRecords(element, out);
 }
 
-void bsonArrayToInts(const bson::BSONElement& array, std::vector<int>& out) {
-    std::vector<bson::BSONElement> elements = array.Array();
-    out.resize(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (!elements[i].eoo()) out[i] = bsonElementToInt(elements[i]);
-    }
-}
+void bsonArrayToInts(const bson::BSONElement& array, std::vector<int>& out) { utils::bsonArrayToIntList(array, out); }
 
 void bsonElementToInts(const bson::BSONElement& element, std::vector<int>& out) {
     if (element.type() == bson::Array) bsonArrayToInts(element, out);
@@ -72,13 +66,6 @@ bool CppCategory::readIdsArray(bson::BSONObj obj, std::vector<int>& out) {
     bson::BSONElement field = obj.getField("ids");
     if (field.eoo()) return false;
     if (field.type() == bson::Array) bsonArrayToInts(field, out);
-    return true;
-}
-
-bool CppCategory::readCategorysArray(bson::BSONObj obj, std::vector<boost::shared_ptr<CArdoCustomCategorySubInfo>>& out) {
-    bson::BSONElement field = obj.getField("categorys");
-    if (field.eoo()) return false;
-    if (field.type() == bson::Array) bsonArrayToRecords(field, out);
     return true;
 }
 

@@ -5,14 +5,11 @@
 
 #include "../../../host/utils/Log.h"
 #include "../../../host/utils/Text.h"
+#include "../CategoryRanges.h"
 #include "../ScriptCall.h"
 #include "CppCategory.h"
 
 namespace pqservice {
-
-namespace {
-inline bool inRange(int id, int low, int high) { return id >= low && id <= high; }
-}  // namespace
 
 void CppCategory::addCategory(int id, const std::string& name, const std::string& description,
                               EZvCategorySysType sysType, EZvCategoryTradeType tradeType, int institution) {
@@ -90,31 +87,18 @@ bool CppCategory::getAllCateGoryType(boost::unordered_map<int, EZvCategoryTradeT
     return true;
 }
 
-bool CppCategory::isGroupCategoryId(int id) const { return inRange(id, 40001, 50000); }
+bool CppCategory::isGroupCategoryId(int id) const { return categoryids::kGroups.contains(id); }
 
-bool CppCategory::isLogicGroupCategoryId(int id) const {
-    return inRange(id, 70001, 80000) || inRange(id, 131000, 131999);
-}
+bool CppCategory::isLogicGroupCategoryId(int id) const { return categoryids::isLogicGroup(id); }
 
-bool CppCategory::isConditionCategoryId(int id) const { return inRange(id, 50001, 59998); }
+bool CppCategory::isConditionCategoryId(int id) const { return categoryids::kConditional.contains(id); }
 
-bool CppCategory::isNestCategoryId(int id) const {
-    return inRange(id, 70001, 80000) || inRange(id, 131000, 131999) || inRange(id, 50001, 59998);
-}
+bool CppCategory::isNestCategoryId(int id) const { return categoryids::isNest(id); }
 
-bool CppCategory::isThirdPartyCategoryCandidate(int id) const {
-    return inRange(id, 10001, 40000) || inRange(id, 120001, 131999) || inRange(id, 50001, 59998) ||
-           inRange(id, 70001, 80000);
-}
+bool CppCategory::isThirdPartyCategoryCandidate(int id) const { return categoryids::isThirdPartyCandidate(id); }
 
-bool CppCategory::isNativeFtProductCategoryId(int id) const {
-    return inRange(id, 2101, 2300) || inRange(id, 2351, 2498) || inRange(id, 60001, 65999);
-}
+bool CppCategory::isNativeFtProductCategoryId(int id) const { return categoryids::isNativeFtProduct(id); }
 
-bool CppCategory::isFtProductCategoryId(int id) {
-    return inRange(id, 80101, 81200) || inRange(id, 90101, 90200) || inRange(id, 4101, 4998) ||
-           inRange(id, 2101, 2300) || inRange(id, 2351, 2498) || inRange(id, 60001, 65999) ||
-           inRange(id, 103001, 109998);
-}
+bool CppCategory::isFtProductCategoryId(int id) { return categoryids::isFtProduct(id); }
 
 }  // namespace pqservice

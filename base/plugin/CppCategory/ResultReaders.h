@@ -79,8 +79,8 @@ void bsonArrayToRecords(const bson::BSONElement& array, std::vector<boost::share
 // bsonArrayToRecords when the element exists and is an array; else nothing.
 void bsonElementToRecords(const bson::BSONElement& element, std::vector<boost::shared_ptr<CCategoryInfo>>& out);
 
-// One int per element of an array element (bsonElementToInt); `out` is
-// resized to the number of elements.
+// One int per element of an array element; `out` is resized to the number
+// of elements (utils::bsonArrayToIntList, the one reader of id lists).
 void bsonArrayToInts(const bson::BSONElement& array, std::vector<int>& out);
 
 // bsonArrayToInts when the element exists and is an array; else nothing.
@@ -102,5 +102,15 @@ void bsonElementToStringPair(const bson::BSONElement& element, StringPair& out);
 // JSON, a "description" that is neither an object nor an array, or a record
 // reader error.
 bool readConditionText(const std::string& condition, boost::shared_ptr<CConditionalCategory>& out);
+
+// The field reader of an array of records: true when the field exists;
+// only an array fills `out`.
+template <typename T>
+bool readRecordsField(const bson::BSONObj& obj, const char* field, std::vector<boost::shared_ptr<T>>& out) {
+    bson::BSONElement element = obj.getField(field);
+    if (element.eoo()) return false;
+    if (element.type() == bson::Array) bsonArrayToRecords(element, out);
+    return true;
+}
 
 }  // namespace pqservice

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../../../host/records/ConditionalRecords.h"
+#include "../CategoryRanges.h"
 #include "../LuaCategory/LuaCategory.h"
 #include "CppCategory.h"
 
@@ -25,13 +26,13 @@ namespace pqservice {
 
 namespace {
 
-inline bool inRange(int id, int first, int last) { return id >= first && id <= last; }
-
 // The market text under which an issuer category's members are keyed.
 const char* const kIssuerMarket = "ISSUER";
 
 // The system categories of one connect market.
-bool isConnectSystemId(int id, bool hgt) { return hgt ? inRange(id, 1701, 1900) : id == 1901; }
+bool isConnectSystemId(int id, bool hgt) {
+    return hgt ? categoryids::kHgtConnect.contains(id) : id == categoryids::kSgtConnect;
+}
 
 }  // namespace
 
@@ -102,7 +103,7 @@ bool CppCategory::isPureSGTCategoryId(int id) const {
 bool CppCategory::isPureConnectCategoryId(int id, bool hgt, std::vector<int>& path) const {
     if (isConnectSystemId(id, hgt)) return true;
 
-    if (inRange(id, 40001, 50000)) {
+    if (categoryids::kGroups.contains(id)) {
         // A grouping id met again on its own path is a cycle; a path longer
         // than the limit is not followed. Both answer false.
         if (std::find(path.begin(), path.end(), id) != path.end()) return false;
@@ -125,7 +126,7 @@ bool CppCategory::isPureConnectCategoryId(int id, bool hgt, std::vector<int>& pa
         return pure;
     }
 
-    if (inRange(id, 50001, 70000)) {
+    if (categoryids::kPurityConditional.contains(id)) {
         int scope = 0;
         {
             boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);

@@ -9,22 +9,6 @@
 
 namespace pqservice {
 
-namespace {
-
-// Base id of an exchange that has no entry in a base map.
-const int kDefaultFtBaseId = 100000;
-// From this id on a product's category is a new futures (or foreign, or
-// base-less) category and is left alone by updateInstrumentList.
-const int kFirstNewFtCategoryId = 60001;
-
-// The value of map[key], or `fallback` when there is none (no insertion).
-int valueOr(const std::map<std::string, int>& map, const std::string& key, int fallback) {
-    auto it = map.find(key);
-    return it == map.end() ? fallback : it->second;
-}
-
-}  // namespace
-
 CppCategory::CppCategory() {
     m_mapFtExchangeBaseId = {
         {"SHFE", 2100},    {"CFFEX", 2150},   {"DCE", 2200},     {"CZCE", 2250},    {"INE", 2350},
@@ -100,13 +84,6 @@ void CppCategory::updateInstrumentList(const std::string& market,
         boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
         const bool abroad = utils::isAbroadFutureMarket(market);
 
-        // The id after `last`, skipping ids that are registered already.
-        auto nextFreeId = [this](int last) {
-            int id = last + 1;
-            while (m_mapCategories.count(id) != 0) ++id;
-            return id;
-        };
-
         for (const boost::shared_ptr<CInstrumentDetail>& inst : instruments) {
             if (!inst) continue;
             const std::string& product = inst->ProductCode;
@@ -114,9 +91,7 @@ void CppCategory::updateInstrumentList(const std::string& market,
 
             // Option step: a futures-option product not known yet.
             if (optionCode && m_mapFtProductCategoryId.find(product) == m_mapFtProductCategoryId.end()) {
-                int last = valueOr(m_mapFtOptionExchangeMaxId, market,
-                                   valueOr(m_mapFtOptionExchangeBaseId, market, kDefaultFtBaseId));
-                int id = nextFreeId(last);
+                int id = nextFtCategoryId(m_mapFtOptionExchangeMaxId, m_mapFtOptionExchangeBaseId, market);
                 addCategory(id, product, product, ZV_CST_SYSTEM, ZV_CTT_FUTURE_OPTION, -1);
                 m_mapFtProductCategoryId[product] = id;
                 m_mapFtOptionExchangeMaxId[market] = id;
@@ -124,20 +99,7 @@ void CppCategory::updateInstrumentList(const std::string& market,
 
             // Futures step: a futures product without a new category yet.
             if (optionCode) continue;
-            auto known = m_mapFtProductCategoryId.find(product);
-            if (known != m_mapFtProductCategoryId.end() && known->second >= kFirstNewFtCategoryId) continue;
-
-            const std::string& key = abroad ? inst->AbroadExchangeID : market;
-            int last = valueOr(m_mapFtExchangeMaxId, key, valueOr(m_mapFtExchangeBaseId, key, kDefaultFtBaseId));
-            int id = nextFreeId(last);
-            const std::string& name = inst->ProductName.empty() ? product : inst->ProductName;
-            int oldId = m_mapFtProductOldId[product];
-            if (oldId == 0) oldId = -1;
-            m_mapNewFtCategoryDesc[id] = ftDescriptionText(std::to_string(oldId), product);
-            addCategory(id, name, product, ZV_CST_SYSTEM, ZV_CTT_FUTURE, -1);
-            addNewFtCategory(id);
-            m_mapFtProductCategoryId[product] = id;
-            m_mapFtExchangeMaxId[key] = id;
+            addNewFtProductCategory(abroad ? inst->AbroadExchangeID : market, *inst);
         }
     }
     // Again once the categories are there: a question answered meanwhile

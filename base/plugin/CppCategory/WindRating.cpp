@@ -18,6 +18,7 @@
 #include "../../../host/utils/Log.h"
 #include "../../../host/utils/Time.h"
 #include "../../../host/vkbase/TraderCenter.h"
+#include "../CategoryRanges.h"
 #include "../ScriptCall.h"
 #include "CppCategory.h"
 
@@ -37,9 +38,9 @@ struct RatingKind {
 };
 enum { kFacility = 0, kIssuer = 1, kGuarantor = 2, kKindCount = 3 };
 const RatingKind kRatingKinds[kKindCount] = {
-    {"债项评级", 160001},
-    {"主体评级", 163001},
-    {"担保人评级", 166001},
+    {"债项评级", categoryids::kFacilityRatings.first},
+    {"主体评级", categoryids::kIssuerRatings.first},
+    {"担保人评级", categoryids::kGuarantorRatings.first},
 };
 
 // The markets whose instruments' ratings are collected.

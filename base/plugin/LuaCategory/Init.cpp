@@ -7,6 +7,7 @@
 #include "../../../host/utils/Time.h"
 #include "../../../host/vkbase/TraderCenter.h"
 #include "../../../host/vkbase/VkBase.h"
+#include "../CategoryRanges.h"
 #include "ScriptProcedures.h"
 
 namespace pqservice {
@@ -124,7 +125,7 @@ void LuaCategory::init(utils::CMySQLConf conf) {
         }
     }
     // Runs in every case, also without a Lua state; m_luaMutex is recursive.
-    setThirdCategory(20001, 40001);
+    setThirdCategory(categoryids::kThirdCategoryReload.first, categoryids::kThirdCategoryReload.last);
 }
 
 bool LuaCategory::initSysType(int sysType, std::string& unused) {

@@ -138,12 +138,7 @@ std::vector<int> LuaCategory::getLuaCategoryIDs() {
         std::string text = script::callResult<std::string>(L, "getLuaCategoryIds");
         bson::BSONObj result = bson::fromjson(text);
         bson::BSONElement content = result.getField("content");
-        if (content.type() == bson::Array) {
-            std::vector<int> read;
-            for (bson::BSONObjIterator it(content.embeddedObject()); it.more();)
-                read.push_back(utils::bsonNumberToInt(it.next()));
-            ids.swap(read);
-        }
+        if (content.type() == bson::Array) utils::bsonArrayToIntList(content, ids);
         return true;
     });
     return ids;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../../../host/utils/Bson.h"
+#include "../CategoryRanges.h"
 #include "ScriptProcedures.h"
 
 namespace pqservice {
@@ -15,11 +16,11 @@ namespace {
 // the script gave.
 void adjustThirdCategory(CCategoryInfo& category) {
     const int id = category.m_nCategoryId;
-    if ((id >= 20001 && id <= 21000) || (id >= 30001 && id <= 32000)) {
+    if (categoryids::kThirdTypeA.contains(id) || categoryids::kThirdTypeASecond.contains(id)) {
         category.m_eSysType = ZV_CST_THIRD_A;
-    } else if (id > 21000 && id <= 30000) {
+    } else if (categoryids::kThirdTypeB.contains(id)) {
         category.m_eSysType = ZV_CST_THIRD_B;
-    } else if (id >= 35000 && id <= 38000) {
+    } else if (categoryids::kThirdIndustry.contains(id)) {
         category.m_eSysType = ZV_CST_INDUSTRY;
     }
     category.m_strDescription.clear();
