@@ -146,6 +146,9 @@ void logFailure(const LogSite& site, const Failure& failure, const char* what, c
     std::string text;
     if (failure.args == Failure::WhatAndMessage)
         text = formatFailure(failure.onLuaError, std::string(what ? what : ""), message);
+    else if (failure.args == Failure::ScriptAndWhat)
+        text = formatFailure(failure.onLuaError, std::string(failure.script ? failure.script : ""),
+                             std::string(what ? what : ""));
     else
         text = formatFailure(failure.onLuaError, message);
     utils::logLine(failure.level, site.self, site.op ? site.op : "", site.file, site.function, site.line, "%1%", text);

@@ -27,8 +27,11 @@
 //
 // ScriptGuard::run(L, failure, body): runs body (which makes the calls),
 // catches luabind::error first and every other exception next, logs them in
-// the failure's words and puts the stack back to the height it had when run
-// started. Returns true when body completed.
+// the failure's words and puts the stack back (a StackGuard) to the height it
+// had when run started. Returns true when body completed.
+// lockedRun(mutex, state, site, failure, body): the script-call block of both
+// services: the service's Lua lock, its state read under it, and body(L) run
+// inside ScriptGuard::run; the outcome says which of the three it came to.
 // ScriptGuard::runNoResult(L, site, failure, name, args...): callNoResult
 // with the failure logged in the same words (luabind's what() text standing
 // for %1% where the family prints it); ScriptGuard::setGlobal likewise for
@@ -38,6 +41,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -168,11 +172,13 @@ struct Failure {
     enum Args {
         MessageOnly,      // %1% = the Lua message
         WhatAndMessage,   // %1% = luabind::error::what(), %2% = the Lua message
+        ScriptAndWhat,    // %1% = `script`, %2% = luabind::error::what()
     };
     const char* onLuaError;
     const char* onOther;
     Args args;
     int level;
+    const char* script = nullptr;  // the script function named by ScriptAndWhat
 };
 
 // The families.
@@ -208,17 +214,13 @@ public:
     template <typename F>
     static bool run(lua_State* L, const LogSite& site, const Failure& failure, F&& body) {
         if (L == nullptr) return false;
-        int top = lua_gettop(L);
+        StackGuard guard(L);
         try {
             body();
-            lua_settop(L, top);
             return true;
         } catch (const luabind::error& e) {
-            std::string message = topErrorText(L, top);
-            lua_settop(L, top);
-            logFailure(site, failure, e.what(), message);
+            logFailure(site, failure, e.what(), topErrorText(L, guard.top()));
         } catch (...) {
-            if (lua_gettop(L) > top) lua_settop(L, top);
             logOther(site, failure);
         }
         return false;
@@ -248,18 +250,40 @@ private:
     template <typename Step>
     static bool logged(lua_State* L, const LogSite& site, const Failure& failure, Step&& step) {
         if (L == nullptr) return false;
-        int top = lua_gettop(L);
+        StackGuard guard(L);
         try {
             std::string error;
             if (step(error)) return true;
             logFailure(site, failure, kLuaErrorWhat, error);
         } catch (...) {
-            if (lua_gettop(L) > top) lua_settop(L, top);
             logOther(site, failure);
         }
         return false;
     }
 };
+
+// How a locked script call ended: no state (nothing run, no line), a failure
+// (logged by ScriptGuard::run), or body completed.
+enum class CallOutcome { NoState, Failed, Done };
+
+// The script-call block (see the header comment). `state` is read under
+// `mutex`, so a state replaced under the same lock is never half seen; body
+// receives the state and makes the calls, its parameters built inside it.
+template <typename Mutex, typename Body>
+CallOutcome lockedRun(Mutex& mutex, lua_State* const& state, const LogSite& site, const Failure& failure,
+                      Body&& body) {
+    std::lock_guard<Mutex> lock(mutex);
+    lua_State* L = state;
+    if (L == nullptr) return CallOutcome::NoState;
+    return ScriptGuard::run(L, site, failure, [&] { body(L); }) ? CallOutcome::Done : CallOutcome::Failed;
+}
+
+// lockedRun for callers to whom a missing state is a failed call as well:
+// true when body completed.
+template <typename Mutex, typename Body>
+bool lockedCall(Mutex& mutex, lua_State* const& state, const LogSite& site, const Failure& failure, Body&& body) {
+    return lockedRun(mutex, state, site, failure, std::forward<Body>(body)) == CallOutcome::Done;
+}
 
 }  // namespace script
 }  // namespace pqservice

@@ -48,11 +48,8 @@ std::vector<std::pair<std::string, std::string>> CppCategory::getBondInfo(const 
     }
 
     Pairs pairs;
-    bool read = false;
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        read = script::ScriptGuard::run(L, PQ_LOG_SITE(kOpGetBondInfo), script::genericFailure(), [&] {
+    const bool read = script::lockedCall(
+        m_luaMutex, m_pLuaState, PQ_LOG_SITE(kOpGetBondInfo), script::genericFailure(), [&](lua_State* L) {
             const std::string text = script::callResult<std::string>(L, "getBondInfo", market, code);
             if (text.empty()) {
                 PQ_LOG(utils::LOG_INFO, kOpGetBondInfo, "market = %1%, code = %2%, result is empty", market, code);
@@ -62,7 +59,6 @@ std::vector<std::pair<std::string, std::string>> CppCategory::getBondInfo(const 
             bson::BSONElement content = obj.getField("content");
             if (!content.eoo()) bsonArrayToStringPairs(content, pairs);
         });
-    }
     // A failed read is not an answer: it is not kept, so the next call asks again.
     if (!read) return Pairs();
 
@@ -74,14 +70,10 @@ std::vector<std::pair<std::string, std::string>> CppCategory::getBondInfo(const 
 void CppCategory::queryBondValuationDatas(std::vector<boost::shared_ptr<IData>>& out) {
     const double t0 = utils::clockMSec();
     std::vector<bson::BSONObj> objects;
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        const std::string param = m_mysqlConf.toParam();
-        script::ScriptGuard::run(L, PQ_LOG_SITE(kOpValuations), script::shortFailure(), [&] {
-            objects = script::callResult<std::vector<bson::BSONObj>>(L, "queryBondValuationDatasBson", param);
-        });
-    }
+    script::lockedCall(m_luaMutex, m_pLuaState, PQ_LOG_SITE(kOpValuations), script::shortFailure(), [&](lua_State* L) {
+        objects = script::callResult<std::vector<bson::BSONObj>>(L, "queryBondValuationDatasBson",
+                                                                 m_mysqlConf.toParam());
+    });
 
     for (const bson::BSONObj& obj : objects) {
         try {

@@ -20,6 +20,7 @@
 #include "../../../host/utils/Text.h"
 #include "../CategoryRanges.h"
 #include "../ScriptCall.h"
+#include "CategoryRecordTexts.h"
 #include "CppCategory.h"
 
 #include "../../../common/NumberText.h"
@@ -39,14 +40,11 @@ void CppCategory::readConditionalCategoryIds() {
     m_mapCategoryCache.clearAll();
 
     std::string text;
-    bool read = false;
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        read = script::ScriptGuard::run(L, PQ_LOG_SITE(kOpReadIds), script::genericFailure(), [&] {
-            text = script::callResult<std::string>(L, "queryConditionalCategoryIds", m_mysqlConf.toParam());
-        });
-    }
+    const bool read = script::lockedCall(m_luaMutex, m_pLuaState, PQ_LOG_SITE(kOpReadIds), script::genericFailure(),
+                                         [&](lua_State* L) {
+                                             text = script::callResult<std::string>(
+                                                 L, "queryConditionalCategoryIds", m_mysqlConf.toParam());
+                                         });
     // A failed read keeps the categories read before.
     if (!read) return;
 
@@ -76,27 +74,20 @@ void CppCategory::readConditionalCategoryIds() {
 
 void CppCategory::readConditionalCategory(int id) {
     std::string condition;
-    bool read = false;
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        read = script::ScriptGuard::run(L, PQ_LOG_SITE(kOpReadOne), script::genericFailure(), [&] {
+    const bool read = script::lockedCall(
+        m_luaMutex, m_pLuaState, PQ_LOG_SITE(kOpReadOne), script::genericFailure(), [&](lua_State* L) {
             const std::string idText = intToString(id);
-            condition = script::callResult<std::string>(L, "queryConditionalCategory", idText, m_mysqlConf.toParam());
-            std::string name = script::callResult<std::string>(L, "queryCategoryName", idText, m_mysqlConf.toParam());
-            utils::safeUtf82Gbk(name);
-            const std::string type =
-                script::callResult<std::string>(L, "queryCategoryType", idText, m_mysqlConf.toParam());
-            const std::string institutionText =
-                script::callResult<std::string>(L, "queryCategoryInstitution", idText, m_mysqlConf.toParam());
+            const std::string param = m_mysqlConf.toParam();
+            condition = script::callResult<std::string>(L, "queryConditionalCategory", idText, param);
+            CategoryRecordTexts texts = readCategoryRecordTexts(L, idText, idText, param);
+            utils::safeUtf82Gbk(texts.name);
             // Strict: anything but an optional sign and decimal digits within
             // the int range skips the id.
             int institution = 0;
-            if (!parseStrictInt(institutionText, institution))
+            if (!parseStrictInt(texts.institution, institution))
                 throw std::invalid_argument("institution is not an integer");
-            addCategory(id, name, std::string(), ZV_CST_CONDITIONAL, tradeTypeOfText(type), institution);
+            addCategory(id, texts.name, std::string(), ZV_CST_CONDITIONAL, tradeTypeOfText(texts.type), institution);
         });
-    }
     if (read) updateConditionalCategory(id, condition);
 }
 

@@ -25,6 +25,7 @@
 #include "../../../host/utils/Time.h"
 #include "../CategoryRanges.h"
 #include "../ScriptCall.h"
+#include "CategoryRecordTexts.h"
 #include "CppCategory.h"
 
 #include "../../../common/NumberText.h"
@@ -64,15 +65,10 @@ bool CppCategory::readCustomCategoryIds(const char* op, std::vector<int>& ids) {
     const script::LogSite site{this, op, __FILE__, __PRETTY_FUNCTION__, __LINE__};
     const script::Failure failure = idsFailure();
     std::string text;
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        const std::string param = m_mysqlConf.toParam();
-        if (!script::ScriptGuard::run(L, site, failure, [&] {
-                text = script::callResult<std::string>(L, "queryCustomCategoryIds", param);
-            }))
-            return false;
-    }
+    if (!script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+            text = script::callResult<std::string>(L, "queryCustomCategoryIds", m_mysqlConf.toParam());
+        }))
+        return false;
     // A text that is not JSON is a failed read as well: it must not count as
     // an empty id list.
     try {
@@ -89,34 +85,23 @@ bool CppCategory::readCustomCategoryIds(const char* op, std::vector<int>& ids) {
 bool CppCategory::readCustomCategory(const char* op, int id) {
     const script::LogSite site{this, op, __FILE__, __PRETTY_FUNCTION__, __LINE__};
     const script::Failure failure = perIdFailure();
-    std::string name;
-    std::string type;
-    std::string institutionText;
-    try {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        const std::string idText = intToString(id);
-        const std::string lexicalIdText = boost::lexical_cast<std::string>(id);
-        const std::string param = m_mysqlConf.toParam();
-        if (!script::ScriptGuard::run(L, site, failure, [&] {
-                name = script::callResult<std::string>(L, "queryCategoryName", idText, param);
-                type = script::callResult<std::string>(L, "queryCategoryType", idText, param);
-                institutionText = script::callResult<std::string>(L, "queryCategoryInstitution", lexicalIdText, param);
-            }))
-            return false;
-    } catch (...) {
-        script::logOther(site, failure);
+    CategoryRecordTexts texts;
+    // The texts are made inside the guard: a failure there is logged as one
+    // of the calls.
+    if (!script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+            texts = readCategoryRecordTexts(L, intToString(id), boost::lexical_cast<std::string>(id),
+                                            m_mysqlConf.toParam());
+        }))
         return false;
-    }
 
     int institution = 0;
-    if (!parseStrictInt(institutionText, institution)) {
+    if (!parseStrictInt(texts.institution, institution)) {
         script::logOther(site, failure);
         return false;
     }
     try {
-        utils::safeUtf82Gbk(name);
-        addCategory(id, name, std::string(), ZV_CST_CUSTOM, tradeTypeOfText(type), institution);
+        utils::safeUtf82Gbk(texts.name);
+        addCategory(id, texts.name, std::string(), ZV_CST_CUSTOM, tradeTypeOfText(texts.type), institution);
     } catch (...) {
         script::logOther(site, failure);
         return false;
@@ -153,18 +138,10 @@ void CppCategory::updateCustomCategory(int id) {
 bool CppCategory::readCategoryItemTexts(const char* op, int id, std::vector<std::string>& texts) {
     const script::LogSite site{this, op, __FILE__, __PRETTY_FUNCTION__, __LINE__};
     const script::Failure failure = script::shortFailure();
-    try {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        const std::string idText = intToString(id);
-        const std::string param = m_mysqlConf.toParam();
-        return script::ScriptGuard::run(L, site, failure, [&] {
-            texts = script::callResult<std::vector<std::string>>(L, "queryCategoryItemIds", idText, param);
-        });
-    } catch (...) {
-        script::logOther(site, failure);
-        return false;
-    }
+    return script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+        texts = script::callResult<std::vector<std::string>>(L, "queryCategoryItemIds", intToString(id),
+                                                             m_mysqlConf.toParam());
+    });
 }
 
 void CppCategory::queryCustomCategoryCodes(std::map<int, std::vector<std::string>>& codes) {

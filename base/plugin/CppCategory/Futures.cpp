@@ -121,16 +121,11 @@ void CppCategory::loadOldFtCategories(const char* op, bool option) {
         const int span = (!option && utils::isAbroadFutureMarket(exchange)) ? kAbroadSpan : kDomesticSpan;
 
         std::string text;
-        bool called;
-        {
-            boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-            lua_State* L = m_pLuaState;
-            const std::string param = m_mysqlConf.toParam();
-            called = script::ScriptGuard::run(L, site, failure, [&] {
-                text = script::callResult<std::string>(L, "queryFtCategories", param, base, base + span);
-            });
-        }
-        if (!called) continue;
+        if (!script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+                text = script::callResult<std::string>(L, "queryFtCategories", m_mysqlConf.toParam(), base,
+                                                       base + span);
+            }))
+            continue;
 
         try {
             // Everything is read before anything is stored: a text that does
@@ -176,17 +171,11 @@ void CppCategory::initNewFutureCategorys() {
     for (const ExchangeId& first : kNewFtFirstIds) {
         const std::string exchange = first.exchange;
         std::string text;
-        bool called;
-        {
-            boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-            lua_State* L = m_pLuaState;
-            const std::string param = m_mysqlConf.toParam();
-            called = script::ScriptGuard::run(L, site, failure, [&] {
-                text = script::callResult<std::string>(L, "queryFtNewCategories", param, first.id,
+        if (!script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+                text = script::callResult<std::string>(L, "queryFtNewCategories", m_mysqlConf.toParam(), first.id,
                                                        first.id + kNewFtSpan);
-            });
-        }
-        if (!called) continue;
+            }))
+            continue;
         if (text.empty()) {
             missing.insert(exchange);
             continue;

@@ -35,16 +35,13 @@ void CppCategory::readGroupingCategoryIds() {
     m_mapCategoryCache.clearAll();
 
     std::string text;
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        const std::string param = m_mysqlConf.toParam();
-        bool ok = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadIdsOp), script::genericFailure(), [&] {
-            text = script::callResult<std::string>(L, "queryGroupingCategoryIds", param);
-        });
-        // A failed query (logged) keeps the grouping store as it is.
-        if (!ok) return;
-    }
+    // A failed query (logged) keeps the grouping store as it is.
+    if (!script::lockedCall(m_luaMutex, m_pLuaState, PQ_LOG_SITE(kReadIdsOp), script::genericFailure(),
+                            [&](lua_State* L) {
+                                text = script::callResult<std::string>(L, "queryGroupingCategoryIds",
+                                                                       m_mysqlConf.toParam());
+                            }))
+        return;
 
     try {
         std::vector<int> ids;

@@ -88,20 +88,22 @@ void CppCategory::writeIndustryCategory(
     const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members) {
     const script::LogSite site = PQ_LOG_SITE(kOpWriteIndustry);
     const script::Failure failure = script::genericFailure();
+    // Both texts are made before the Lua lock is taken; a failure there is
+    // logged as a failed call.
+    std::string industryText;
+    std::string memberText;
     try {
-        // Both texts are made before the Lua lock is taken.
-        const std::string industryText = industryListText(industries);
-        const std::string memberText = industryMembersText(members);
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        const std::string param = m_mysqlConf.toParam();
-        script::ScriptGuard::run(L, site, failure, [&] {
-            bool stored = script::callResult<bool>(L, "updateIndustryCategory", industryText, memberText, param);
-            (void)stored;
-        });
+        industryText = industryListText(industries);
+        memberText = industryMembersText(members);
     } catch (...) {
         script::logOther(site, failure);
+        return;
     }
+    script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+        bool stored = script::callResult<bool>(L, "updateIndustryCategory", industryText, memberText,
+                                               m_mysqlConf.toParam());
+        (void)stored;
+    });
 }
 
 void CppCategory::setIndustryAndStockDetails(

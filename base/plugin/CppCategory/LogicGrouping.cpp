@@ -22,6 +22,7 @@
 #include "../../../host/vkbase/TraderCenter.h"
 #include "../CategoryRanges.h"
 #include "../ScriptCall.h"
+#include "CategoryRecordTexts.h"
 #include "CppCategory.h"
 #include "GroupRows.h"
 
@@ -84,16 +85,13 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
     bool listRead = false;
     if (id < 0) {
         std::string text;
-        {
-            boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-            lua_State* L = m_pLuaState;
-            const std::string param = m_mysqlConf.toParam();
-            bool ok = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOp), script::genericFailure(), [&] {
-                text = script::callResult<std::string>(L, "queryLogicGroupingCategoryIds", param);
-            });
-            // A failed query (logged) keeps every token list and node.
-            if (!ok) return;
-        }
+        // A failed query (logged) keeps every token list and node.
+        if (!script::lockedCall(m_luaMutex, m_pLuaState, PQ_LOG_SITE(kReadOp), script::genericFailure(),
+                                [&](lua_State* L) {
+                                    text = script::callResult<std::string>(L, "queryLogicGroupingCategoryIds",
+                                                                           m_mysqlConf.toParam());
+                                }))
+            return;
         try {
             readIdsArray(utils::utf8StringToBson(text), ids);
             PQ_LOG(utils::LOG_INFO, kReadOp, "[%1%] the result of queryLogicGroupingCategoryIds :\n%2%", kReadOp, text);
@@ -116,30 +114,22 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
         const std::string idText = intToString(one);
         LogicDefinition definition;
         DefinitionRead read = DefinitionRead::Unreadable;
-        bool ran = false;
-        {
-            boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-            lua_State* L = m_pLuaState;
-            ran = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOp), script::genericFailure(), [&] {
-                std::string name =
-                    script::callResult<std::string>(L, "queryCategoryName", idText, m_mysqlConf.toParam());
-                utils::safeUtf82Gbk(name);
-                std::string typeText =
-                    script::callResult<std::string>(L, "queryCategoryType", idText, m_mysqlConf.toParam());
-                const int type = std::atoi(typeText.c_str());
-                std::string institutionText =
-                    script::callResult<std::string>(L, "queryCategoryInstitution", idText, m_mysqlConf.toParam());
-                const int institution = std::atoi(institutionText.c_str());
-                addCategory(one, name, std::string(), ZV_CST_GROUPING, static_cast<EZvCategoryTradeType>(type),
+        const bool ran = script::lockedCall(
+            m_luaMutex, m_pLuaState, PQ_LOG_SITE(kReadOp), script::genericFailure(), [&](lua_State* L) {
+                const std::string param = m_mysqlConf.toParam();
+                CategoryRecordTexts texts = readCategoryRecordTexts(L, idText, idText, param);
+                utils::safeUtf82Gbk(texts.name);
+                // The atoi rule of this loader (see CategoryRecordTexts.h).
+                const int type = std::atoi(texts.type.c_str());
+                const int institution = std::atoi(texts.institution.c_str());
+                addCategory(one, texts.name, std::string(), ZV_CST_GROUPING, static_cast<EZvCategoryTradeType>(type),
                             institution);
                 PQ_LOG(utils::LOG_INFO, kReadOp,
                        "[%1%] the LgicGLoroupCategory after parsing: id:%2% strCategoryName:%3% strCategoryType:%4%",
-                       kReadOp, one, name, typeText);
-                std::string json =
-                    script::callResult<std::string>(L, "queryGroupingCategory", idText, m_mysqlConf.toParam());
+                       kReadOp, one, texts.name, texts.type);
+                std::string json = script::callResult<std::string>(L, "queryGroupingCategory", idText, param);
                 read = parseLogicGroupingDefinition(one, json, definition);
             });
-        }
         if (!ran || read == DefinitionRead::Unreadable) {
             kept.insert(one);
         } else if (read == DefinitionRead::Read) {
@@ -270,15 +260,12 @@ bool CppCategory::getCategoryItemsByLogicCategoryId(int id, std::vector<CLogicCa
     const std::string listText = idListText(ids);
 
     std::string result;
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        const std::string param = m_mysqlConf.toParam();
-        bool ok = script::ScriptGuard::run(L, PQ_LOG_SITE(kItemsOp), script::genericFailure(), [&] {
-            result = script::callResult<std::string>(L, "queryStockCategoryItemsByCategoryList", listText, param);
-        });
-        if (!ok) return false;
-    }
+    if (!script::lockedCall(m_luaMutex, m_pLuaState, PQ_LOG_SITE(kItemsOp), script::genericFailure(),
+                            [&](lua_State* L) {
+                                result = script::callResult<std::string>(L, "queryStockCategoryItemsByCategoryList",
+                                                                         listText, m_mysqlConf.toParam());
+                            }))
+        return false;
     if (result.empty()) return true;
     try {
         std::vector<CLogicCategoryItemInfoPtr> items;

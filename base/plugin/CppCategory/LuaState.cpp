@@ -98,7 +98,7 @@ void CppCategory::initLuaState() {
         PQ_LOG(utils::LOG_INFO, kOp, "[cpp] init lua state fail, %1%", "no lua state");
         return;
     }
-    const int top = lua_gettop(L);
+    script::StackGuard guard(L);
     try {
         std::string error;
         if (!CppCategoryPublished::registerIn(L, error)) {
@@ -110,11 +110,9 @@ void CppCategory::initLuaState() {
         else
             PQ_LOG(utils::LOG_INFO, kOp, "[cpp] init lua state fail, %1%", error);
     } catch (const luabind::error& e) {
-        std::string message = script::topErrorText(L, top);
-        lua_settop(L, top);
-        PQ_LOG(utils::LOG_ERROR, kOp, "[cpp] init lua stat error [%1%] %2%", e.what(), message);
+        PQ_LOG(utils::LOG_ERROR, kOp, "[cpp] init lua stat error [%1%] %2%", e.what(),
+               script::topErrorText(L, guard.top()));
     } catch (...) {
-        if (lua_gettop(L) > top) lua_settop(L, top);
         PQ_LOG(utils::LOG_ERROR, kOp, "[cpp] init lua stat unknown error");
     }
 }

@@ -64,18 +64,12 @@ void CppCategory::clearCategoryCache(int id) {
 
 bool CppCategory::getAllCateGoryType(boost::unordered_map<int, EZvCategoryTradeType>& out) {
     std::vector<std::string> texts;
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        if (m_pLuaState == nullptr) return false;
-        lua_State* L = m_pLuaState;
-        const std::string param = m_mysqlConf.toParam();
-        bool ok = script::ScriptGuard::run(L, PQ_LOG_SITE("pqservice::CppCategory::getAllCateGoryType"),
-                                           script::genericFailure(), [&] {
-                                               texts = script::callResult<std::vector<std::string>>(
-                                                   L, "getAllCateGoryType", param);
-                                           });
-        if (!ok) return false;
-    }
+    if (!script::lockedCall(m_luaMutex, m_pLuaState, PQ_LOG_SITE("pqservice::CppCategory::getAllCateGoryType"),
+                            script::genericFailure(), [&](lua_State* L) {
+                                texts = script::callResult<std::vector<std::string>>(L, "getAllCateGoryType",
+                                                                                     m_mysqlConf.toParam());
+                            }))
+        return false;
     // "id:tradeType"; texts of one piece or of more than two are skipped.
     for (const std::string& text : texts) {
         std::vector<std::string> pieces = utils::split(text, ":");

@@ -23,38 +23,35 @@ void CppCategory::writeSysCodeGroup() {
     const script::LogSite site = PQ_LOG_SITE(kOpSysCodeGroup);
     const script::Failure failure = script::genericFailure();
     PQ_LOG_PROGRESS(utils::LOG_INFO, "start writeSysCodeGroup ");
-    try {
-        // No list is built when there is no state to send it to.
-        {
-            boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-            if (m_pLuaState == nullptr) return;
-        }
-        const int mode = m_nSysCodeGroupMode;
-        const std::string text = mode >= 1 ? genSysCodeGroupJson() : std::string();
-
+    // No list is built when there is no state to send it to.
+    {
         boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        const std::string param = m_mysqlConf.toParam();
-        // A failed call is logged by runNoResult; the writer completes.
-        script::ScriptGuard::runNoResult(L, site, failure, "updateSysCodeGroup", text, true, param, mode);
-        PQ_LOG_PROGRESS(utils::LOG_INFO, "done updateSysCodeGroup");
-    } catch (...) {
-        script::logOther(site, failure);
+        if (m_pLuaState == nullptr) return;
     }
+    const int mode = m_nSysCodeGroupMode;
+    std::string text;
+    try {
+        if (mode >= 1) text = genSysCodeGroupJson();
+    } catch (...) {
+        // Logged as a failed call; nothing is sent.
+        script::logOther(site, failure);
+        return;
+    }
+
+    boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+    // A failed call is logged by runNoResult (which never throws); the writer
+    // completes.
+    script::ScriptGuard::runNoResult(m_pLuaState, site, failure, "updateSysCodeGroup", text, true,
+                                     m_mysqlConf.toParam(), mode);
+    PQ_LOG_PROGRESS(utils::LOG_INFO, "done updateSysCodeGroup");
 }
 
 void CppCategory::writeCategoryIndexTable() {
     const script::LogSite site = PQ_LOG_SITE(kOpCategoryIndex);
     const script::Failure failure = script::genericFailure();
-    try {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        if (L == nullptr) return;
-        const std::string param = m_mysqlConf.toParam();
-        script::ScriptGuard::runNoResult(L, site, failure, "updateCategoryIndexTable", param);
-    } catch (...) {
-        script::logOther(site, failure);
-    }
+    boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+    // runNoResult never throws: no guard of its own here.
+    script::ScriptGuard::runNoResult(m_pLuaState, site, failure, "updateCategoryIndexTable", m_mysqlConf.toParam());
 }
 
 }  // namespace pqservice

@@ -53,16 +53,10 @@ bool CppCategory::readCategoryTradeType(const char* op, int id, EZvCategoryTrade
     const script::Failure failure = script::namedFailure("[cpp] run lua func [queryCategoryType] error, %1%",
                                                          "[cpp] run lua func [queryCategoryType] unknown error");
     std::string text;
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        const std::string idText = std::to_string(id);
-        const std::string param = m_mysqlConf.toParam();
-        if (!script::ScriptGuard::run(L, site, failure, [&] {
-                text = script::callResult<std::string>(L, "queryCategoryType", idText, param);
-            }))
-            return false;
-    }
+    if (!script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+            text = script::callResult<std::string>(L, "queryCategoryType", std::to_string(id), m_mysqlConf.toParam());
+        }))
+        return false;
     out = tradeTypeOfText(text);
     return true;
 }
@@ -73,15 +67,10 @@ void CppCategory::initWindCategories() {
                                                          "[cpp] run lua func [queryWindCategories] unknown error");
     const double t0 = utils::clockMSec();
     std::string text;
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        const std::string param = m_mysqlConf.toParam();
-        if (!script::ScriptGuard::run(L, site, failure, [&] {
-                text = script::callResult<std::string>(L, "queryWindCategories", param);
-            }))
-            return;
-    }
+    if (!script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+            text = script::callResult<std::string>(L, "queryWindCategories", m_mysqlConf.toParam());
+        }))
+        return;
     PQ_LOG(utils::LOG_INFO, kOpWind, "[cpp] init wind category success in [%1%] msec", utils::clockMSec() - t0);
 
     std::vector<CCategoryInfoPtr> records;
@@ -130,16 +119,9 @@ void CppCategory::initBondLevelCategories() {
     {
         const double t0 = utils::clockMSec();
         std::string text;
-        bool called;
-        {
-            boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-            lua_State* L = m_pLuaState;
-            const std::string param = m_mysqlConf.toParam();
-            called = script::ScriptGuard::run(L, site, failure, [&] {
-                text = script::callResult<std::string>(L, "queryBondLevelCategories", param);
-            });
-        }
-        if (called) {
+        if (script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+                text = script::callResult<std::string>(L, "queryBondLevelCategories", m_mysqlConf.toParam());
+            })) {
             PQ_LOG(utils::LOG_INFO, kOpBondLevel, "[cpp] init bondlevel category success in [%1%] msec",
                    utils::clockMSec() - t0);
             try {

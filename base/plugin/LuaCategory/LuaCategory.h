@@ -53,6 +53,7 @@ namespace pqservice {
 namespace script {
 struct LogSite;
 struct Failure;
+enum class CallOutcome;
 }  // namespace script
 
 class LuaCategory : public utils::CSingletonT<LuaCategory> {
@@ -299,8 +300,9 @@ private:
 
     // ---- script procedures (ScriptProcedures.h / .cpp) ----
 
-    // How a procedure ended.
-    enum class ScriptOutcome { NoState, Failed, Done };
+    // How a procedure ended (NoState, Failed, Done): the outcome of the
+    // script-call block, a body that reports a failure of its own included.
+    typedef script::CallOutcome ScriptOutcome;
     // Counts a failed read of the calling thread (failedReadCount); the
     // procedures call it for a missing state and for a failed call.
     static void noteFailedRead();
@@ -311,15 +313,16 @@ private:
     // How the cached getter procedure logs a failure: the cached family
     // ("[lua] run lua error [<script function>] <what()>", a missing state
     // logged), or a named family given whole (a missing state not logged).
+    // Both are defined in ScriptProcedures.h, next to the cached texts.
     struct CachedFailure {
-        const char* scriptName;
-        const char* onLuaError;  // null for the cached family
+        const char* onLuaError;
         const char* onOther;
+        const char* scriptName;  // %1% of onLuaError when namesScript (%2% = what())
+        bool namesScript;        // else %1% = the Lua message
+        bool logsMissingState;   // "[lua] run lua error, null state" for a missing state
     };
-    static CachedFailure cachedFailure(const char* scriptName) { return CachedFailure{scriptName, nullptr, nullptr}; }
-    static CachedFailure cachedNamedFailure(const char* onLuaError, const char* onOther) {
-        return CachedFailure{"", onLuaError, onOther};
-    }
+    static CachedFailure cachedFailure(const char* scriptName);
+    static CachedFailure cachedNamedFailure(const char* onLuaError, const char* onOther);
 
     // Keys of the value caches, the memo and the stock details.
     static uint64_t valueCacheKey(const std::string& name, const std::string& market, const std::string& code);
@@ -367,11 +370,15 @@ private:
     // it, a text without a number being no value.
     bool cachedNumberGetter(const script::LogSite& site, const char* scriptName, const std::string& market,
                             const std::string& code, double& value);
-    // The plain text getter: scriptName(market, code[, type]) in the generic
-    // failure family. `debugRating` logs the text at DEBUG, `toGbk` converts
-    // it from UTF-8 first; an empty or "null" text is no value.
+    // What the plain text getter does with the script's text before it
+    // reads it: nothing, log it at DEBUG as a rating, or convert it from UTF-8.
+    enum class TextAnswer { AsGiven, RatingLogged, FromUtf8 };
+    // The plain text getter: scriptName(market, code[, *type]) in the generic
+    // failure family (no type argument for kNoType); an empty or "null" text
+    // is no value.
+    static constexpr const int* kNoType = nullptr;
     bool plainTextGetter(const script::LogSite& site, const char* scriptName, const std::string& market,
-                         const std::string& code, const int* type, bool debugRating, bool toGbk, std::string& out);
+                         const std::string& code, const int* type, TextAnswer answer, std::string& out);
 
     // ---- record loader helpers (RecordLoaders.cpp) ----
     // The text loading procedure: m_luaMutex held throughout; `name`(args)

@@ -4,7 +4,7 @@
 //
 //  * cachedCall: value caches. A shared lookup answers a hit without the Lua
 //    state; a miss takes m_luaMutex (released before the exclusive store),
-//    logs a missing state, and stores a value only when no clear of the
+//    logs a missing state when its failure says so, and stores a value only when no clear of the
 //    cache happened since the lookup.
 //      cached family: "[lua] run lua error, null state",
 //                     "[lua] run lua error [%1%] %2%" (script function, what()),
@@ -42,27 +42,15 @@ extern const char* const kNullStateText;     // "[lua] run lua error, null state
 extern const char* const kCachedErrorText;   // "[lua] run lua error [%1%] %2%"
 extern const char* const kCachedOtherText;   // "[lua] run lua unknown error"
 
-// Runs body() for the cached getter procedure and logs its failures in the
-// failure's family. Restores the stack. Returns true when body completed.
-template <typename F>
-bool runCached(lua_State* L, const script::LogSite& site, const char* scriptName, const char* onLuaError,
-               const char* onOther, F&& body) {
-    if (onLuaError != nullptr) {
-        return script::ScriptGuard::run(L, site, script::namedFailure(onLuaError, onOther), std::forward<F>(body));
-    }
-    script::StackGuard guard(L);
-    try {
-        body();
-        return true;
-    } catch (const luabind::error& e) {
-        utils::logLine(utils::LOG_ERROR, site.self, site.op, site.file, site.function, site.line, kCachedErrorText,
-                       scriptName, e.what());
-    } catch (...) {
-        utils::logLine(utils::LOG_ERROR, site.self, site.op, site.file, site.function, site.line, kCachedOtherText);
-    }
-    return false;
-}
 }  // namespace luacategory
+
+inline LuaCategory::CachedFailure LuaCategory::cachedFailure(const char* scriptName) {
+    return CachedFailure{luacategory::kCachedErrorText, luacategory::kCachedOtherText, scriptName, true, true};
+}
+
+inline LuaCategory::CachedFailure LuaCategory::cachedNamedFailure(const char* onLuaError, const char* onOther) {
+    return CachedFailure{onLuaError, onOther, "", false, false};
+}
 
 template <typename V, typename Ask>
 bool LuaCategory::cachedCall(const script::LogSite& site, const CachedFailure& failure, uint64_t key,
@@ -79,23 +67,18 @@ bool LuaCategory::cachedCall(const script::LogSite& site, const CachedFailure& f
         seen = generation;
     }
     V result{};
-    {
-        boost::lock_guard<boost::recursive_mutex> lua(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        if (L == nullptr) {
-            if (failure.onLuaError == nullptr) {
-                utils::logLine(utils::LOG_ERROR, site.self, site.op, site.file, site.function, site.line,
-                               luacategory::kNullStateText);
-            }
-            noteFailedRead();
-            return false;
-        }
-        bool found = false;
-        bool ran = luacategory::runCached(L, site, failure.scriptName, failure.onLuaError, failure.onOther,
-                                          [&] { found = ask(L, result); });
-        if (!ran) noteFailedRead();
-        if (!ran || !found) return false;
+    bool found = false;
+    const script::Failure logged{failure.onLuaError, failure.onOther,
+                                 failure.namesScript ? script::Failure::ScriptAndWhat : script::Failure::MessageOnly,
+                                 utils::LOG_ERROR, failure.scriptName};
+    const script::CallOutcome outcome = script::lockedRun(m_luaMutex, m_pLuaState, site, logged,
+                                                          [&](lua_State* L) { found = ask(L, result); });
+    if (outcome == script::CallOutcome::NoState && failure.logsMissingState) {
+        utils::logLine(utils::LOG_ERROR, site.self, site.op, site.file, site.function, site.line,
+                       luacategory::kNullStateText);
     }
+    if (outcome != script::CallOutcome::Done) noteFailedRead();
+    if (outcome != script::CallOutcome::Done || !found) return false;
     {
         boost::unique_lock<boost::shared_mutex> lock(mutex);
         if (generation == seen) cache[key] = result;
@@ -120,14 +103,8 @@ bool LuaCategory::cachedNumber(const script::LogSite& site, const CachedFailure&
 
 template <typename Body>
 bool LuaCategory::plainCall(const script::LogSite& site, const script::Failure& failure, Body&& body) {
-    boost::lock_guard<boost::recursive_mutex> lua(m_luaMutex);
-    lua_State* L = m_pLuaState;
-    if (L == nullptr) {
-        noteFailedRead();
-        return false;
-    }
     bool result = false;
-    bool ran = script::ScriptGuard::run(L, site, failure, [&] { result = body(L); });
+    const bool ran = script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) { result = body(L); });
     if (!ran) noteFailedRead();
     return ran && result;
 }
@@ -135,16 +112,11 @@ bool LuaCategory::plainCall(const script::LogSite& site, const script::Failure& 
 template <typename Body>
 LuaCategory::ScriptOutcome LuaCategory::namedCall(const script::LogSite& site, const script::Failure& failure,
                                                   Body&& body) {
-    boost::lock_guard<boost::recursive_mutex> lua(m_luaMutex);
-    lua_State* L = m_pLuaState;
-    if (L == nullptr) {
-        noteFailedRead();
-        return ScriptOutcome::NoState;
-    }
     bool completed = false;
-    bool ran = script::ScriptGuard::run(L, site, failure, [&] { completed = body(L); });
-    if (!ran) noteFailedRead();
-    return ran && completed ? ScriptOutcome::Done : ScriptOutcome::Failed;
+    const ScriptOutcome outcome =
+        script::lockedRun(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) { completed = body(L); });
+    if (outcome != ScriptOutcome::Done) noteFailedRead();
+    return outcome == ScriptOutcome::Done && !completed ? ScriptOutcome::Failed : outcome;
 }
 
 template <typename... A>

@@ -14,17 +14,17 @@ const char* const kOpGetIssueData = "pqservice::LuaCategory::getIssueData";
 }  // namespace
 
 bool LuaCategory::plainTextGetter(const script::LogSite& site, const char* scriptName, const std::string& market,
-                                  const std::string& code, const int* type, bool debugRating, bool toGbk,
+                                  const std::string& code, const int* type, TextAnswer answerKind,
                                   std::string& out) {
     std::string answer;
     const bool found = plainCall(site, script::genericFailure(), [&](lua_State* L) {
         std::string text = type != nullptr ? script::callResult<std::string>(L, scriptName, market, code, *type)
                                            : script::callResult<std::string>(L, scriptName, market, code);
-        if (debugRating) {
+        if (answerKind == TextAnswer::RatingLogged) {
             utils::logLine(utils::LOG_DEBUG, site.self, site.op, site.file, site.function, site.line,
                            "[HVOR_2221] query rating: %1%", text);
         }
-        if (toGbk) utils::safeUtf82Gbk(text);
+        if (answerKind == TextAnswer::FromUtf8) utils::safeUtf82Gbk(text);
         if (isNoValue(text)) return false;
         answer.swap(text);
         return true;
@@ -44,22 +44,22 @@ bool LuaCategory::getStartTradeDate(const std::string& market, const std::string
 
 bool LuaCategory::getCorporateRating(const std::string& market, const std::string& code, std::string& out) {
     return plainTextGetter(PQ_LOG_SITE("pqservice::LuaCategory::getCorporateRating"), "getCompanyCredit", market,
-                           code, nullptr, true, false, out);
+                           code, kNoType, TextAnswer::RatingLogged, out);
 }
 
 bool LuaCategory::getFacilityRating(const std::string& market, const std::string& code, std::string& out) {
     return plainTextGetter(PQ_LOG_SITE("pqservice::LuaCategory::getFacilityRating"), "getBondCredit", market, code,
-                           nullptr, true, false, out);
+                           kNoType, TextAnswer::RatingLogged, out);
 }
 
 bool LuaCategory::getPreCorporateRating(const std::string& market, const std::string& code, std::string& out) {
     return plainTextGetter(PQ_LOG_SITE("pqservice::LuaCategory::getPreCorporateRating"), "getPreCompanyCredit",
-                           market, code, nullptr, false, false, out);
+                           market, code, kNoType, TextAnswer::AsGiven, out);
 }
 
 bool LuaCategory::getPreFacilityRating(const std::string& market, const std::string& code, std::string& out) {
     return plainTextGetter(PQ_LOG_SITE("pqservice::LuaCategory::getPreFacilityRating"), "getPreBondCredit", market,
-                           code, nullptr, false, false, out);
+                           code, kNoType, TextAnswer::AsGiven, out);
 }
 
 // The service script has no expiry-date function of its own: the expiry date
@@ -67,17 +67,17 @@ bool LuaCategory::getPreFacilityRating(const std::string& market, const std::str
 // same text.
 bool LuaCategory::getExpireDate(const std::string& market, const std::string& code, std::string& out) {
     return plainTextGetter(PQ_LOG_SITE("pqservice::LuaCategory::getExpireDate"), "getPreBondCredit", market, code,
-                           nullptr, false, false, out);
+                           kNoType, TextAnswer::AsGiven, out);
 }
 
 bool LuaCategory::getIssuerIdFromWind(std::string market, std::string code, std::string& out) {
     return plainTextGetter(PQ_LOG_SITE("pqservice::LuaCategory::getIssuerIdFromWind"), "getIssueIdFromWind", market,
-                           code, nullptr, false, true, out);
+                           code, kNoType, TextAnswer::FromUtf8, out);
 }
 
 bool LuaCategory::getManagerID(const std::string& market, const std::string& code, std::string& out, int type) {
     return plainTextGetter(PQ_LOG_SITE("pqservice::LuaCategory::getManagerID"), "getMangerId", market, code, &type,
-                           false, false, out);
+                           TextAnswer::AsGiven, out);
 }
 
 bool LuaCategory::getIssueData(const std::string& market, const std::string& code, std::string& issueId,
