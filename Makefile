@@ -5,7 +5,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 
-.PHONY: deps build run test test-plain test-asan test-tsan bench clean
+.PHONY: deps build run test test-plain test-asan test-tsan bench mutants clean
 
 deps:
 	@sh cmake/install-deps.sh
@@ -26,7 +26,7 @@ test-plain: build
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPQ_SANITIZE=ON -DPQ_BENCH=OFF >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:suppressions=$(CURDIR)/cmake/ubsan.supp ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1:suppressions=$(CURDIR)/cmake/ubsan.supp ctest --output-on-failure -j $(JOBS)
 
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPQ_TSAN=ON -DPQ_BENCH=OFF >/dev/null
@@ -40,5 +40,11 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# Seeded faults (tools/mutants/faults.txt), one at a time, each against its
+# test folder, in a scratch copy (build-mutants/); prints the survivors.
+# Slow; not part of `make test`.
+mutants: deps
+	python3 tools/mutants/run.py --jobs $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-mutants
