@@ -87,7 +87,7 @@ def main():
         faults = [f for f in faults if args.only in f["name"]]
     if args.list:
         for f in faults:
-            print("%-50s %-55s tests/%s" % (f["name"], f["file"], f["test"]))
+            print("%-50s %-55s tests/%s" % (f["name"], f["file"], f["test"]), flush=True)
         return 0
 
     scratch = os.path.abspath(args.scratch)
@@ -96,7 +96,7 @@ def main():
     log = os.path.join(scratch, "mutants.log")
     open(log, "w").close()
     if run(["cmake", "-S", src, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DPQ_BENCH=OFF"], src, log) != 0:
-        print("cmake failed, see %s" % log)
+        print("cmake failed, see %s" % log, flush=True)
         return 1
 
     survivors, broken = [], []
@@ -107,7 +107,7 @@ def main():
         count = original.count(fault["from"])
         label = "[%d/%d] %s" % (n, len(faults), fault["name"])
         if count != 1:
-            print("%s: NOT APPLIED (the original text occurs %d times in %s)" % (label, count, fault["file"]))
+            print("%s: NOT APPLIED (the original text occurs %d times in %s)" % (label, count, fault["file"]), flush=True)
             broken.append(fault["name"])
             continue
         target = "test_" + fault["test"]
@@ -117,25 +117,25 @@ def main():
             with open(log, "a") as out:
                 out.write("\n==== %s\n" % fault["name"])
             if run(["cmake", "--build", build, "-j", str(args.jobs), "--target", target], src, log) != 0:
-                print("%s: NOT BUILT (see %s)" % (label, log))
+                print("%s: NOT BUILT (see %s)" % (label, log), flush=True)
                 broken.append(fault["name"])
                 continue
             status = run([os.path.join(build, "tests", target), "--gtest_brief=1"], os.path.join(build, "tests"),
                          log, timeout=args.timeout)
             if status == 0:
-                print("%s: SURVIVED (tests/%s passed)" % (label, fault["test"]))
+                print("%s: SURVIVED (tests/%s passed)" % (label, fault["test"]), flush=True)
                 survivors.append(fault["name"])
             else:
-                print("%s: caught" % label)
+                print("%s: caught" % label, flush=True)
         finally:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(original)
 
-    print("%d faults, %d survived, %d not applied or not built" % (len(faults), len(survivors), len(broken)))
+    print("%d faults, %d survived, %d not applied or not built" % (len(faults), len(survivors), len(broken)), flush=True)
     for name in survivors:
-        print("survivor: " + name)
+        print("survivor: " + name, flush=True)
     for name in broken:
-        print("not run: " + name)
+        print("not run: " + name, flush=True)
     return 1 if survivors or broken else 0
 
 
