@@ -16,6 +16,9 @@ faults.txt holds blocks separated by blank lines; '#' lines are comments:
     from: the exact original text (it must occur once in the file)
     to:   its replacement
     test: the test folder under tests/ whose program must fail
+    build: (optional) "plain" (the default) or "tsan": a fault that only a
+           data race shows is run in a ThreadSanitizer build
+    filter: (optional) a GoogleTest filter: only these tests of the program run
 In "from" and "to", \\n stands for a line break and \\t for a tab.
 """
 import argparse
@@ -25,7 +28,13 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-KEYS = ("name", "file", "from", "to", "test")
+KEYS = ("name", "file", "from", "to", "test", "build", "filter")
+REQUIRED = ("name", "file", "from", "to", "test")
+BUILDS = {
+    "plain": ("build", ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DPQ_BENCH=OFF"], {}),
+    "tsan": ("build-tsan", ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DPQ_BENCH=OFF", "-DPQ_TSAN=ON"],
+             {"TSAN_OPTIONS": "halt_on_error=1"}),
+}
 
 
 def unescape(text):
@@ -42,7 +51,9 @@ def read_faults(path):
             continue
         if not raw.strip():
             if block:
-                missing = [k for k in KEYS if k not in block]
+                missing = [k for k in REQUIRED if k not in block]
+                if block.setdefault("build", "plain") not in BUILDS:
+                    sys.exit("%s: block ending at line %d: unknown build %s" % (path, line_no, block["build"]))
                 if missing:
                     sys.exit("%s: block ending at line %d lacks %s" % (path, line_no, ", ".join(missing)))
                 faults.append(block)
@@ -65,10 +76,11 @@ def sync(scratch):
     return src
 
 
-def run(cmd, cwd, log, timeout=None):
+def run(cmd, cwd, log, timeout=None, env=None):
     with open(log, "ab") as out:
         try:
-            return subprocess.call(cmd, cwd=cwd, stdout=out, stderr=subprocess.STDOUT, timeout=timeout)
+            return subprocess.call(cmd, cwd=cwd, stdout=out, stderr=subprocess.STDOUT, timeout=timeout,
+                                   env=dict(os.environ, **(env or {})))
         except subprocess.TimeoutExpired:
             return "timeout"
 
@@ -87,17 +99,14 @@ def main():
         faults = [f for f in faults if args.only in f["name"]]
     if args.list:
         for f in faults:
-            print("%-50s %-55s tests/%s" % (f["name"], f["file"], f["test"]), flush=True)
+            print("%-55s %-50s tests/%s (%s)" % (f["name"], f["file"], f["test"], f["build"]), flush=True)
         return 0
 
     scratch = os.path.abspath(args.scratch)
     src = sync(scratch)
-    build = os.path.join(scratch, "build")
     log = os.path.join(scratch, "mutants.log")
     open(log, "w").close()
-    if run(["cmake", "-S", src, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DPQ_BENCH=OFF"], src, log) != 0:
-        print("cmake failed, see %s" % log, flush=True)
-        return 1
+    configured = set()
 
     survivors, broken = [], []
     for n, fault in enumerate(faults, 1):
@@ -111,6 +120,13 @@ def main():
             broken.append(fault["name"])
             continue
         target = "test_" + fault["test"]
+        folder, options, env = BUILDS[fault["build"]]
+        build = os.path.join(scratch, folder)
+        if fault["build"] not in configured:
+            if run(["cmake", "-S", src, "-B", build] + options, src, log) != 0:
+                print("cmake of the %s build failed, see %s" % (fault["build"], log), flush=True)
+                return 1
+            configured.add(fault["build"])
         try:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(original.replace(fault["from"], fault["to"]))
@@ -120,8 +136,11 @@ def main():
                 print("%s: NOT BUILT (see %s)" % (label, log), flush=True)
                 broken.append(fault["name"])
                 continue
-            status = run([os.path.join(build, "tests", target), "--gtest_brief=1"], os.path.join(build, "tests"),
-                         log, timeout=args.timeout)
+            command = [os.path.join(build, "tests", target), "--gtest_brief=1"]
+            if fault.get("filter"):
+                command.append("--gtest_filter=" + fault["filter"])
+            status = run(command, os.path.join(build, "tests"),
+                         log, timeout=args.timeout, env=env)
             if status == 0:
                 print("%s: SURVIVED (tests/%s passed)" % (label, fault["test"]), flush=True)
                 survivors.append(fault["name"])
