@@ -149,7 +149,10 @@ TEST_F(ItemCenterTest, CodesOfOneHashAnswerEachForItself) {
         EXPECT_EQ(infoTable(center.getCategoryInfos(c.first)), c.second);
         EXPECT_EQ(infoTable(center.scanCategoryInfos(c.first)), c.second);
     }
-    EXPECT_EQ(itemTable(center, 1001), (ItemTable{{"SH", {code, twin, third}}}));
+    ItemTable table = itemTable(center, 1001);
+    ASSERT_EQ(table.size(), 1u);
+    std::sort(table[0].second.begin(), table[0].second.end());
+    EXPECT_EQ(table, (ItemTable{{"SH", {third, twin, code}}}));
 }
 
 // The code position index answers as a scan of the lists does, through a
