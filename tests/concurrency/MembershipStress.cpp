@@ -219,11 +219,11 @@ TEST_F(MembershipStress, AnswersMatchTheReferenceUnderConcurrentChanges) {
 // right).
 TEST(MembershipMemoGrowth, AnswersStayFoundWhileShardsGrowAndAnIdIsCleared) {
 #if defined(__SANITIZE_THREAD__)
-    const uint64_t kKeysPerId = 1500;
+    const uint64_t kKeysPerId = 4000;
 #else
     const uint64_t kKeysPerId = 8000;
 #endif
-    const int kStableIds = 8;  // 8 x 8000 answers: about 1000 a shard, past five growths of 64
+    const int kStableIds = 8;  // 8 x 8000 answers: about 1000 a shard, past four growths of 64
     const int kClearedId = 99;
     const int kWriters = 2;
     const int kMemoReaders = 4;
