@@ -223,7 +223,7 @@ TEST(MembershipMemoGrowth, AnswersStayFoundWhileShardsGrowAndAnIdIsCleared) {
 #else
     const uint64_t kKeysPerId = 8000;
 #endif
-    const int kStableIds = 8;  // 8 x 8000 answers: about 1000 a shard, past four growths of 64
+    const int kStableIds = 8;  // 500 to 1000 answers a shard: four or five growths past the first 64
     const int kClearedId = 99;
     const int kWriters = 2;
     const int kMemoReaders = 4;
