@@ -40,6 +40,15 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# Runs every fuzz target for FUZZ_SECONDS each on FUZZ_WORKERS processes (not
+# part of `make test`); FUZZ_TARGETS picks some ("readers text").
+FUZZ_SECONDS ?= 180
+FUZZ_WORKERS ?= 2
+FUZZ_TARGETS ?=
+.PHONY: fuzz
+fuzz: build
+	sh tests/fuzz/run.sh $(BUILD) $(FUZZ_SECONDS) $(FUZZ_WORKERS) $(FUZZ_TARGETS)
+
 # Seeded faults (tools/mutants/faults.txt), one at a time, each against its
 # test folder, in a scratch copy (build-mutants/); prints the survivors.
 # Slow; not part of `make test`.

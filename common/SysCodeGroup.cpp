@@ -188,20 +188,41 @@ int compareLengthFirst(const std::string& a, const std::string& b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// Appends one element: ["f1", "f2", ..., "f7"], texts JSON-escaped.
-void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
-                            const std::string& name, const std::string& date, const std::string& number,
-                            const std::string& marketName) {
-    const std::string* fields[] = {&code, &market, &name, &date, &number, &marketName};
+namespace {
+
+// ["group", "f1", ..., "f5", "marketName"]: the host texts converted to UTF-8
+// and escaped one by one, the market name escaped as it stands.
+void appendElement(std::string& out, const char* group, const std::string& code, const std::string& market,
+                   const std::string& name, const std::string& date, const std::string& number,
+                   const std::string& utf8MarketName) {
+    const std::string* fields[] = {&code, &market, &name, &date, &number};
     out += "[\"";
     out += group;
     out += '"';
     for (const std::string* f : fields) {
         out += ", \"";
-        out += utils::jsonEscape(*f);
+        out += utils::jsonTextOfGbk(*f);
         out += '"';
     }
-    out += ']';
+    out += ", \"";
+    out += utils::jsonEscape(utf8MarketName);
+    out += "\"]";
+}
+
+}  // namespace
+
+void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
+                            const std::string& name, const std::string& date, const std::string& number,
+                            const std::string& marketName) {
+    std::string utf8 = marketName;
+    utils::safeGbk2Utf8(utf8);
+    appendElement(out, group, code, market, name, date, number, utf8);
+}
+
+void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
+                            const std::string& name, const std::string& date, const std::string& number,
+                            const char* utf8MarketName) {
+    appendElement(out, group, code, market, name, date, number, utf8MarketName);
 }
 
 // Appends `element` to the list text, preceded by ", " when the list is not empty.

@@ -6,8 +6,10 @@
 //   [group code, code, market, name, date text, number, market name]
 // written as "[" elements joined by ", " "]", each element as
 //   ["f1", "f2", "f3", "f4", "f5", "f6", "f7"]
-// Field texts are JSON-escaped (utils::jsonEscape); a text without quotes,
-// backslashes or control characters appears byte for byte.
+// Field texts are the host's (GBK): each is converted to UTF-8 and then
+// JSON-escaped (utils::jsonTextOfGbk); the fixed market names are UTF-8. An
+// ASCII text without quotes, backslashes or control characters appears byte
+// for byte.
 //
 // Everything is read from the host's trader centre at the moment of the call;
 // nothing is cached between calls, no function here locks anything of its
@@ -43,11 +45,16 @@ bool isStockInInstrumentMap(std::string market, std::string code);
 int compareLengthFirst(const std::string& a, const std::string& b);
 
 // Appends one code-group element ["group", "code", "market", "name", "date",
-// "number", "marketName"] to `out`, its texts JSON-escaped. The table writers
-// build their rows with it too.
+// "number", "marketName"] to `out`. The texts are the host's (GBK), each
+// converted to UTF-8 and then JSON-escaped; a market name given as a C text
+// is one of the fixed names, already UTF-8, and is only escaped. The table
+// writers build their rows with it too.
 void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
                             const std::string& name, const std::string& date, const std::string& number,
                             const std::string& marketName);
+void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
+                            const std::string& name, const std::string& date, const std::string& number,
+                            const char* utf8MarketName);
 
 // Appends `element` to a list text, preceded by ", " when the list is not
 // empty; an empty element adds nothing.

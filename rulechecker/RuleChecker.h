@@ -15,15 +15,20 @@ namespace pqservice {
 //             ZV_CAccountDetail 543, CBD_POSITIVE 0, CBD_NEGATIVE 1, LLV_DEBUG 1,
 //             LLV_INFO 2, LLV_WARN 3, LLV_ERROR 4, LLV_FATAL 5
 // at(i) is zero-based and gives a copy of the element; an index outside
-// [0, size) raises std::out_of_range, which the script sees as the Lua error
-// "std::logic_error: 'invalid vector<T> subscript: index <i>, size <n>'"
-// (T the element class). push_back appends a copy; size gives the count.
+// [0, size) raises std::out_of_range with the standard text
+// "invalid vector<T> subscript" (the script sees the Lua error
+// "std::logic_error: 'invalid vector<T> subscript'"); the index and the size
+// go into a DEBUG line. push_back appends a copy; size gives the count.
 // The vector of CCodeOrderParam and CAccountInfo are the host's classes
 // (registered by the host in its own state); none of them is bound here.
 //
-// Returns true. An error of luabind while registering propagates to the
-// caller. A null L is logged and gives false. Keeps no reference to L; call
-// once per state.
+// Every name is assigned to the globals inside a protected call (a metatable
+// on the globals sees each assignment), classes and functions first, then the
+// integers, in the order above. Returns true when all are bound; an error
+// raised there (a "strict globals" guard refusing a name, say) is logged at
+// ERROR ("registration failed: <Lua's message>") and gives false, with the
+// names assigned before it left bound. A null L is logged and gives false.
+// Keeps no reference to L; call once per state.
 bool init_pqRuleChecker(lua_State* L);
 
 }  // namespace pqservice

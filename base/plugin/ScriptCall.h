@@ -1,19 +1,29 @@
 #pragma once
-// The one script-call discipline of the plug-in's two Lua states.
+// The one script-call discipline of the plug-in's two Lua states, and of its
+// bindings into the rule checker's state.
 //
-// Callers hold their own Lua lock around every use. A call looks the global
-// function up by name at call time and runs it in protected mode; texts are
-// pushed as Lua strings of their exact length, ints as Lua integers, bools
-// as Lua booleans.
+// Callers hold their own Lua lock around every use. Nothing here lets a Lua
+// error escape unprotected: every look-up of a global, every assignment to
+// one and every call runs inside a protected call (a metatable on the
+// globals, such as a "strict globals" guard whose __index or __newindex
+// raises, gives a failed call, never a panic). Texts are pushed as Lua
+// strings of their exact length, ints as Lua integers, bools as Lua booleans.
 //
 //  * callResult<R>(L, name, args...): one result converted to R through
-//    luabind. A script error (a missing function included) throws
-//    luabind::error with the message on top of the stack; a result of the
-//    wrong Lua type throws luabind::cast_failed. Use it inside
-//    ScriptGuard::run, which restores the stack and logs the failure.
+//    luabind. The function is looked up by name at call time inside the
+//    protected call. A script error (a missing function, or an error raised
+//    by the look-up, included) throws luabind::error with the message on top
+//    of the stack; a result of the wrong Lua type throws luabind::cast_failed.
+//    Use it inside ScriptGuard::run, which restores the stack and logs the
+//    failure.
 //  * callNoResult(L, name, error, args...): no result wanted; the status is
 //    still read: returns false and sets `error` to the message on failure.
 //    The stack is back at its height in every case.
+//  * setGlobal(L, name, value, error): assigns a global (an ordinary
+//    assignment, so a metatable on the globals sees it); false with `error`
+//    set when that raised.
+//  * bindGlobals(L, bindings, names, ints, error): luabind's classes and
+//    functions, and integer constants, made globals of L; see below.
 //
 // ScriptGuard::run(L, failure, body): runs body (which makes the calls),
 // catches luabind::error first and every other exception next, logs them in
@@ -21,7 +31,8 @@
 // started. Returns true when body completed.
 // ScriptGuard::runNoResult(L, site, failure, name, args...): callNoResult
 // with the failure logged in the same words (luabind's what() text standing
-// for %1% where the family prints it).
+// for %1% where the family prints it); ScriptGuard::setGlobal likewise for
+// setGlobal.
 #include <luabind/luabind.hpp>
 #include <lua.hpp>
 
@@ -29,6 +40,8 @@
 #include <exception>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "../../host/utils/Log.h"
 
@@ -74,30 +87,76 @@ void pushArgs(lua_State* L, const A& a, const R&... rest) {
     pushArgs(L, rest...);
 }
 
-// One result through luabind (see the header comment).
+namespace detail {
+// lua_CFunctions run inside a protected call.
+// Argument 1 is the name of a global function, the others its arguments:
+// looks the function up and calls it, giving back all of its results.
+int callGlobalByName(lua_State* L);
+// Argument 1 is a name, argument 2 a value: assigns the global.
+int setGlobalByName(lua_State* L);
+// Argument 1 is a table, argument 2 a list of names: assigns each named
+// entry of the table to the global of that name, in the list's order.
+int setGlobalsFromTable(lua_State* L);
+}  // namespace detail
+
+// One result through luabind (see the header comment). luabind calls the
+// look-up-and-call function in protected mode with the name as its first
+// argument, so the look-up itself is protected too.
 template <typename R, typename... A>
 R callResult(lua_State* L, const char* name, const A&... args) {
-    R result = luabind::call_function<R>(L, name, args...);
+    lua_pushcfunction(L, &detail::callGlobalByName);
+    luabind::object byName(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    R result = luabind::call_function<R>(byName, name, args...);
     return result;
 }
 
-// No result wanted; reads the status.
+// Runs fn(name, args...) in protected mode, without results: false with
+// `error` set to the message when it raised. The stack is back at its height
+// in every case; a null state makes no call.
 template <typename... A>
-bool callNoResult(lua_State* L, const char* name, std::string& error, const A&... args) {
+bool protectedNamedCall(lua_State* L, lua_CFunction fn, const char* name, std::string& error, const A&... args) {
     if (L == nullptr) {
         error.clear();
         return false;
     }
     StackGuard guard(L);
-    lua_getglobal(L, name);
+    lua_pushcfunction(L, fn);
+    lua_pushstring(L, name);
     pushArgs(L, args...);
-    int status = lua_pcall(L, static_cast<int>(sizeof...(A)), 0, 0);
-    if (status != 0) {
+    if (lua_pcall(L, static_cast<int>(sizeof...(A)) + 1, 0, 0) != LUA_OK) {
         error = topErrorText(L, guard.top());
         return false;
     }
     return true;
 }
+
+// No result wanted; reads the status.
+template <typename... A>
+bool callNoResult(lua_State* L, const char* name, std::string& error, const A&... args) {
+    return protectedNamedCall(L, &detail::callGlobalByName, name, error, args...);
+}
+
+// Assigns the global `name`; reads the status as callNoResult does.
+template <typename V>
+bool setGlobal(lua_State* L, const char* name, const V& value, std::string& error) {
+    return protectedNamedCall(L, &detail::setGlobalByName, name, error, value);
+}
+
+// Integer constants for bindGlobals, assigned in their order.
+typedef std::vector<std::pair<std::string, int>> IntGlobals;
+
+// Makes luabind's classes and functions of `bindings`, then `ints`, globals
+// of L. luabind registers the bindings into a plain table of their own
+// (where no metamethod runs); the entries named in `names`, in that order,
+// and the constants are then assigned to the globals inside one protected
+// call. An error raised there (or an exception while luabind registers) sets
+// `error` (Lua's message, or the exception's text) and gives false; the
+// assignments made before it stay. A name in `names` that the bindings do
+// not define is not assigned. The stack is back at its height in every case.
+// Never throws.
+bool bindGlobals(lua_State* L, const luabind::scope& bindings, const std::vector<std::string>& names,
+                 const IntGlobals& ints, std::string& error);
 
 // Loads and runs a script file; on failure sets `error` to Lua's message.
 // The stack is back at its height in every case.
@@ -172,11 +231,27 @@ public:
     template <typename... A>
     static bool runNoResult(lua_State* L, const LogSite& site, const Failure& failure, const char* name,
                             const A&... args) {
+        return logged(L, site, failure,
+                      [&](std::string& error) { return callNoResult(L, name, error, args...); });
+    }
+
+    // setGlobal with its failure logged as runNoResult logs a failed call.
+    template <typename V>
+    static bool setGlobal(lua_State* L, const LogSite& site, const Failure& failure, const char* name,
+                          const V& value) {
+        return logged(L, site, failure, [&](std::string& error) { return script::setGlobal(L, name, value, error); });
+    }
+
+private:
+    // Runs step(error), which reports its own failure in `error`, and logs a
+    // failure (or any exception) in the failure's words.
+    template <typename Step>
+    static bool logged(lua_State* L, const LogSite& site, const Failure& failure, Step&& step) {
         if (L == nullptr) return false;
         int top = lua_gettop(L);
         try {
             std::string error;
-            if (callNoResult(L, name, error, args...)) return true;
+            if (step(error)) return true;
             logFailure(site, failure, kLuaErrorWhat, error);
         } catch (...) {
             if (lua_gettop(L) > top) lua_settop(L, top);

@@ -19,18 +19,9 @@ enum class OtherElement { Skip, Zero };
 // True for the BSON integer types (32- and 64-bit).
 bool isIntegerElement(const bson::BSONElement& e) { return e.type() == bson::NumberInt || e.type() == bson::NumberLong; }
 
-// The int of a number element: a 64-bit integer cut to its low 32 bits, a
-// double truncated toward zero (0 when NaN or outside the int range).
-int intOf(const bson::BSONElement& e) {
-    if (e.type() == bson::NumberInt) return e.Int();
-    if (e.type() == bson::NumberLong) return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(e.Long())));
-    const double d = e.numberDouble();
-    if (!(d > -2147483649.0 && d < 2147483648.0)) return 0;
-    return static_cast<int>(d);
-}
-
 // The ints of an array element: numbers (or, with integersOnly, the two
-// integer types only) as intOf gives them; other elements skipped or 0.
+// integer types only) as utils::bsonNumberToInt gives them (0 for a
+// NaN or a double outside the int range); other elements skipped or 0.
 std::vector<int> intsOf(const bson::BSONElement& array, OtherElement other, bool integersOnly) {
     std::vector<int> values;
     bson::BSONObjIterator it(array.embeddedObject());
@@ -38,7 +29,7 @@ std::vector<int> intsOf(const bson::BSONElement& array, OtherElement other, bool
         bson::BSONElement item = it.next();
         bool ok = integersOnly ? isIntegerElement(item) : item.isNumber();
         if (ok)
-            values.push_back(intOf(item));
+            values.push_back(utils::bsonNumberToInt(item));
         else if (other == OtherElement::Zero)
             values.push_back(0);
     }

@@ -9,12 +9,14 @@
 // the default when bFull is set or there is no base record, else the base
 // record's value.
 //
-// Field kinds (BsonValue below): std::string (BSON string), int (any BSON
-// number, as numberInt gives it: doubles truncated, 64-bit integers cut to
-// their low 32 bits), int64_t (any number, numberLong), double (any number),
-// bool (BSON bool), std::vector<std::string> (BSON array of strings; an
-// element of another type reads as the empty text, so index-for-index arrays
-// stay aligned), enums (any number; the enum's range from EnumRange).
+// Field kinds (BsonValue below): std::string (BSON string), int and int64_t
+// (any BSON number, by the integer rule of utils/BsonNumbers.h: doubles
+// truncated, 64-bit integers cut to their low 32 bits in an int; a NaN or a
+// double outside the field's range is a value of the wrong type), double (any
+// number), bool (BSON bool), std::vector<std::string> (BSON array of strings;
+// an element of another type reads as the empty text, so index-for-index
+// arrays stay aligned), enums (any number read as an int; the enum's range
+// from EnumRange).
 //
 // Usage, in a record's .cpp:
 //   const FieldTable<CMarketInfo>& table() {
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "../idata/IData.h"
+#include "../utils/BsonNumbers.h"
 #include "Enums.h"
 
 namespace pqservice {
@@ -69,21 +72,13 @@ struct BsonValue<std::string> {
 
 template <>
 struct BsonValue<int> {
-    static bool get(const bson::BSONElement& e, int& out) {
-        if (!e.isNumber()) return false;
-        out = e.numberInt();
-        return true;
-    }
+    static bool get(const bson::BSONElement& e, int& out) { return utils::bsonNumberToInt(e, out); }
     static void put(bson::BSONObjBuilder& b, const char* key, int v) { b.append(key, v); }
 };
 
 template <>
 struct BsonValue<int64_t> {
-    static bool get(const bson::BSONElement& e, int64_t& out) {
-        if (!e.isNumber()) return false;
-        out = static_cast<int64_t>(e.numberLong());
-        return true;
-    }
+    static bool get(const bson::BSONElement& e, int64_t& out) { return utils::bsonNumberToInt64(e, out); }
     static void put(bson::BSONObjBuilder& b, const char* key, int64_t v) { b.append(key, static_cast<long long>(v)); }
 };
 
@@ -130,8 +125,8 @@ struct BsonValue<std::vector<std::string>> {
 template <typename E>
 struct BsonValue<E, typename std::enable_if<std::is_enum<E>::value>::type> {
     static bool get(const bson::BSONElement& e, E& out) {
-        if (!e.isNumber()) return false;
-        int v = e.numberInt();
+        int v = 0;
+        if (!utils::bsonNumberToInt(e, v)) return false;
         if (v < EnumRange<E>::lo || v > EnumRange<E>::hi) return false;
         out = static_cast<E>(v);
         return true;

@@ -1,7 +1,8 @@
 #include "RuleRecords.h"
 
-#include <cmath>
 #include <limits>
+
+#include "../utils/BsonNumbers.h"
 
 namespace pqservice {
 
@@ -27,24 +28,14 @@ bool baseOf(const IData* pBase, bool bFull, const R*& base) {
     return true;
 }
 
-// A whole BSON number within [lo, hi], or false.
+// A whole BSON number within [lo, hi], or false: the integer rule of
+// utils/BsonNumbers.h, without truncation (a double with a fraction is not
+// read) and without cutting (a value outside [lo, hi] is not read).
 bool wholeNumber(const bson::BSONElement& e, long long lo, long long hi, long long& out) {
-    switch (e.type()) {
-        case bson::NumberInt:
-        case bson::NumberLong:
-            out = e.numberLong();
-            break;
-        case bson::NumberDouble: {
-            double d = e.numberDouble();
-            // 2^63 is exactly representable; anything at or above it is out of range.
-            if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-                return false;
-            out = static_cast<long long>(d);
-            break;
-        }
-        default:
-            return false;
-    }
+    int64_t value = 0;
+    if (!utils::bsonNumberToInt64(e, value)) return false;
+    if (e.type() == bson::NumberDouble && static_cast<double>(value) != e._numberDouble()) return false;
+    out = value;
     return out >= lo && out <= hi;
 }
 

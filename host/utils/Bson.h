@@ -18,4 +18,11 @@ bson::BSONObj utf8StringToBson(const std::string& json);
 // JSON reader decodes those.
 bson::BSONObj utf8StringToBsonEx(const std::string& json);
 
+// A copy of obj whose string values (in embedded objects and arrays too) are
+// converted from the host's code page to UTF-8 one by one, as safeGbk2Utf8
+// converts them; field names and all other values stay as they are. The JSON
+// writer then escapes each converted text, so a GBK character whose second
+// byte is a backslash never reaches the JSON text as one.
+bson::BSONObj gbkStringsToUtf8(const bson::BSONObj& obj);
+
 }  // namespace utils

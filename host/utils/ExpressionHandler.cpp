@@ -1,5 +1,7 @@
 #include "ExpressionHandler.h"
 
+#include "BsonNumbers.h"
+
 #include <cctype>
 #include <cstdint>
 #include <set>
@@ -18,12 +20,6 @@ const char* const kNot = "!";
 bool isOperatorToken(const std::string& t) { return t == kOpen || t == kClose || t == kAnd || t == kOr || t == kNot; }
 
 bool isIntegerElement(const bson::BSONElement& e) { return e.type() == bson::NumberInt || e.type() == bson::NumberLong; }
-
-// The int of an integer element (a 64-bit integer cut to its low 32 bits).
-int intOf(const bson::BSONElement& e) {
-    if (e.type() == bson::NumberInt) return e.Int();
-    return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(e.Long())));
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -121,9 +117,10 @@ int operationCode(const bson::BSONElement& e, std::size_t term, std::size_t posi
         throw std::invalid_argument("operation " + std::to_string(position) + " of term " + std::to_string(term) +
                                     " is not a number");
     }
-    double value = e.numberDouble();
-    int code = e.numberInt();
-    if (value != static_cast<double>(code) || code < ExpressionHandler::LOGIC_AND || code > ExpressionHandler::LOGIC_OR_NOT) {
+    const double value = e.numberDouble();
+    int code = 0;
+    if (!bsonNumberToInt(e, code) || value != static_cast<double>(code) || code < ExpressionHandler::LOGIC_AND ||
+        code > ExpressionHandler::LOGIC_OR_NOT) {
         throw std::invalid_argument("operation " + std::to_string(position) + " of term " + std::to_string(term) +
                                     " is not a known operation code");
     }
@@ -157,7 +154,7 @@ std::string ExpressionHandler::bson2LogicExpression(std::vector<bson::BSONElemen
         for (std::size_t i = 0; i < n; ++i) {
             if (!isIntegerElement(catalog[i])) continue;
             const int code = operationCode(operations[i], k, i);
-            const int id = intOf(catalog[i]);
+            const int id = bsonNumberToInt(catalog[i]);
             if (firstOperand) {
                 groupCode = code;
                 firstOperand = false;

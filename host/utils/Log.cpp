@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "LogDetail.h"
+#include "Text.h"
 #include "Time.h"
 
 // The texts of the plug-in are UTF-8 (or the host's code page) and go to
@@ -37,6 +38,9 @@ using namespace log4cxx;  // the object macros of log4cxx name helpers::Class
 // charset, as above). log4cxx's appender lock serialises the writes.
 class StderrBytesAppender : public log4cxx::AppenderSkeleton {
 public:
+    StderrBytesAppender() = default;
+    explicit StderrBytesAppender(bool displayUtf8) : m_bDisplayUtf8(displayUtf8) {}
+
     DECLARE_LOG4CXX_OBJECT(StderrBytesAppender)
     BEGIN_LOG4CXX_CAST_MAP()
     LOG4CXX_CAST_ENTRY(StderrBytesAppender)
@@ -52,14 +56,27 @@ protected:
         if (!layout) return;
         log4cxx::LogString text;
         layout->format(text, event, pool);
+        if (m_bDisplayUtf8) text = utils::displayUtf8(text);
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fflush(stderr);
     }
+
+private:
+    bool m_bDisplayUtf8 = false;
 };
 
 IMPLEMENT_LOG4CXX_OBJECT(StderrBytesAppender)
 
 }  // namespace detail
+
+log4cxx::AppenderPtr makeStderrAppender(const std::string& pattern, bool displayUtf8) {
+    auto appender = std::make_shared<detail::StderrBytesAppender>(displayUtf8);
+    appender->setLayout(std::make_shared<log4cxx::PatternLayout>(pattern));
+    log4cxx::helpers::Pool pool;
+    appender->activateOptions(pool);
+    return appender;
+}
+
 }  // namespace utils
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <boost/format.hpp>
+#include <log4cxx/appender.h>
 #include <log4cxx/logger.h>
 #include <string>
 #include <utility>
@@ -82,6 +83,13 @@ void logLine(int level, const void* self, const char* op, const char* file, cons
     } catch (...) {
     }
 }
+
+// The stand-in's console appender with a layout of `pattern`: each line goes
+// to standard error byte for byte, never re-encoded with the locale's
+// charset. With displayUtf8, each line is shown for a UTF-8 terminal
+// (utils::displayUtf8: GBK characters shown in UTF-8); that changes only
+// what the terminal shows, not the texts that are logged.
+log4cxx::AppenderPtr makeStderrAppender(const std::string& pattern, bool displayUtf8);
 
 // "[" + getThreadName() + "] [" + getFormatedCurrentMilliseconds() + "] "
 std::string progressPrefix();

@@ -82,6 +82,10 @@ constexpr MarketRow kMarkets[] = {
     {"SGX", ABROAD, ""},
     {"OSE", ABROAD, ""},
     {"EUREX", ABROAD, ""},
+    {"LPPM", ABROAD, ""},                              // London Platinum and Palladium Market
+    {"CBF", ABROAD, ""},
+    {"LBMA", ABROAD, ""},                              // London Bullion Market Association
+    {"NYB", ABROAD, ""},                               // New York Board of Trade
     {"HKEX", ABROAD, ""},                              // Hong Kong futures (HKFE)
     // Foreign exchange (interbank foreign currency).
     {"CFETS", M_FOREIGN_IB, ""},                       // interbank foreign currency market

@@ -20,7 +20,8 @@ bool isFutureMarket(const std::string& market);
 // The option forms and the domestic exchanges that list options.
 bool isFutureOptionMarket(const std::string& market);
 bool isZhongjinFuture(const std::string& market);      // CFFEX, IF, IFO
-// Abroad futures exchanges and the abroad futures market "OF".
+// Abroad futures exchanges (every foreign exchange of the catalogue's futures
+// base map, and HKEX) and the abroad futures market "OF".
 bool isAbroadFutureMarket(const std::string& market);
 bool isForeignMarket(const std::string& market);       // the abroad futures markets
 bool isForeignIBMarket(const std::string& market);     // CFETS, FX

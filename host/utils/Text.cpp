@@ -108,12 +108,16 @@ void appendUtf8(std::string& out, unsigned long cp) {
     }
 }
 
+Converter& utf8ToGbk() {
+    thread_local Converter converter("GBK", "UTF-8");
+    return converter;
+}
+
 }  // namespace
 
 void safeUtf82Gbk(std::string& text) {
     if (isAscii(text)) return;
-    thread_local Converter converter("GBK", "UTF-8");
-    converter.convert(text);
+    utf8ToGbk().convert(text);
 }
 
 void safeGbk2Utf8(std::string& text) {
@@ -124,7 +128,8 @@ void safeGbk2Utf8(std::string& text) {
 
 namespace detail {
 
-void decodeUEscapes(std::string& text, bool keepJsonSpecials) {
+void decodeUEscapes(std::string& text, bool keepJsonSpecials, EscapeTarget target,
+                    std::vector<std::string>* kept) {
     if (text.find('\\') == std::string::npos) return;
     std::string out;
     out.reserve(text.size());
@@ -166,8 +171,27 @@ void decodeUEscapes(std::string& text, bool keepJsonSpecials) {
         }
         if (keepJsonSpecials && (cp < 0x20 || cp == '"' || cp == '\\')) {
             out.append(text, i, length);
-        } else {
+        } else if (target == ESCAPES_TO_UTF8 || cp < 0x80) {
             appendUtf8(out, cp);
+        } else {
+            std::string character;
+            appendUtf8(character, cp);
+            std::string gbk = character;
+            if (utf8ToGbk().convert(gbk)) {
+                out += target == ESCAPES_TO_GBK ? gbk : character;
+            } else {  // no GBK form: the escape stays as written
+                if (target == ESCAPES_TO_UTF8_GBK_ONLY) {
+                    // In JSON: its backslashes escaped, so that the reader
+                    // gives the escape text itself.
+                    for (size_t k = i; k < i + length; k += 6) {
+                        out += '\\';
+                        out.append(text, k, 6);
+                    }
+                } else {
+                    out.append(text, i, length);
+                }
+                if (kept) kept->push_back(text.substr(i, length));
+            }
         }
         i += length;
     }
@@ -176,7 +200,103 @@ void decodeUEscapes(std::string& text, bool keepJsonSpecials) {
 
 }  // namespace detail
 
-void safeUFormatToString(std::string& text) { detail::decodeUEscapes(text, false); }
+void safeUFormatToString(std::string& text) { detail::decodeUEscapes(text, false, detail::ESCAPES_TO_GBK); }
+
+void utf8JsonToGbk(std::string& json, std::vector<std::string>* kept) {
+    detail::decodeUEscapes(json, true, detail::ESCAPES_TO_UTF8_GBK_ONLY, kept);
+    if (isAscii(json) || !utf8ToGbk().convert(json)) return;
+    // A GBK character whose second byte is a backslash is written with that
+    // byte escaped, so that the JSON reader gives the byte back.
+    std::string out;
+    out.reserve(json.size() + 8);
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(json[i]);
+        out += json[i];
+        if (c >= 0x81 && c <= 0xFE && i + 1 < json.size()) {
+            ++i;
+            if (json[i] == '\\') out += '\\';
+            out += json[i];
+        }
+    }
+    json.swap(out);
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 character at text[i] (no overlong
+// forms, no surrogates, at most U+10FFFF), 0 when none begins there.
+size_t utf8Length(const std::string& text, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    }
+    if (length == 0 || i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char b = static_cast<unsigned char>(text[i + k]);
+        if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return 0;
+    }
+    return length;
+}
+
+bool isUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t length = utf8Length(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string displayUtf8(const std::string& text) {
+    if (isUtf8(text)) return text;
+    thread_local Converter gbkToUtf8("UTF-8", "GBK");
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        // The bytes above 0x7f from here, and the run they make read as GBK
+        // (where a second byte may lie in the ASCII range).
+        size_t high = i;
+        while (high < n && static_cast<unsigned char>(text[high]) >= 0x80) ++high;
+        size_t gbkEnd = i;
+        while (gbkEnd < n && static_cast<unsigned char>(text[gbkEnd]) >= 0x80)
+            gbkEnd += (static_cast<unsigned char>(text[gbkEnd]) >= 0x81 && gbkEnd + 1 < n) ? 2 : 1;
+        if (gbkEnd > n) gbkEnd = n;
+        const std::string run = text.substr(i, high - i);
+        if (isUtf8(run)) {
+            out += run;
+            i = high;
+            continue;
+        }
+        std::string gbk = text.substr(i, gbkEnd - i);
+        if (gbkToUtf8.convert(gbk)) {
+            out += gbk;
+            i = gbkEnd;
+            continue;
+        }
+        out += text[i++];  // neither: the byte as it is
+    }
+    return out;
+}
 
 std::vector<std::string> split(const std::string& text, const std::string& separators) {
     std::vector<std::string> pieces;
@@ -249,6 +369,12 @@ std::string jsonEscape(const std::string& text) {
         }
     }
     return out;
+}
+
+std::string jsonTextOfGbk(const std::string& gbkText) {
+    std::string utf8 = gbkText;
+    safeGbk2Utf8(utf8);
+    return jsonEscape(utf8);
 }
 
 }  // namespace utils

@@ -1,14 +1,26 @@
 #pragma once
 // Internal to the host's text helpers (Text.cpp, Bson.cpp).
 #include <string>
+#include <vector>
 
 namespace utils {
 namespace detail {
 
-// Replaces backslash-u escapes by UTF-8 (see utils::safeUFormatToString);
-// with keepJsonSpecials, escapes of '"', '\\' and control characters stay as
+enum EscapeTarget {
+    ESCAPES_TO_UTF8,  // the text is UTF-8 (a JSON text before it is read)
+    ESCAPES_TO_GBK,   // the text is in the host's code page
+    ESCAPES_TO_UTF8_GBK_ONLY,  // UTF-8, only for characters that GBK holds
+};
+
+// Replaces backslash-u escapes (\uXXXX, surrogate pairs included) by the
+// character in the target code page; malformed escapes and lone surrogates
+// stay as written, and so does an escape whose character GBK cannot hold
+// (targets GBK and UTF-8-GBK-only; the escape is then added to `kept` when
+// given). With
+// keepJsonSpecials, escapes of '"', '\\' and control characters stay as
 // written so that a JSON text stays the same JSON.
-void decodeUEscapes(std::string& text, bool keepJsonSpecials);
+void decodeUEscapes(std::string& text, bool keepJsonSpecials, EscapeTarget target,
+                    std::vector<std::string>* kept = nullptr);
 
 }  // namespace detail
 }  // namespace utils

@@ -25,8 +25,8 @@ long paramSize(const CCodeOrderParamVec& v) { return static_cast<long>(v.size())
 // A copy, so that a script never holds a reference into the vector.
 CCodeOrderParam paramAt(const CCodeOrderParamVec& v, long index) {
     if (index < 0 || static_cast<unsigned long>(index) >= v.size()) {
-        throw std::out_of_range("invalid vector<CCodeOrderParam> subscript: index " + std::to_string(index) +
-                                ", size " + std::to_string(v.size()));
+        // The standard library's own text on the host's platform.
+        throw std::out_of_range("invalid vector<T> subscript");
     }
     return v[static_cast<size_t>(index)];
 }

@@ -13,8 +13,8 @@
 //                         push_back(p) (appends a copy), size(),
 //                         at(i) (0-based; gives a copy of the element; an index
 //                         outside [0, size) raises std::out_of_range
-//                         "invalid vector<CCodeOrderParam> subscript: index <i>, size <n>",
-//                         which the script sees as a Lua error)
+//                         "invalid vector<T> subscript", which the script
+//                         sees as a Lua error)
 //   "CFtMarginRateLimit"  constructor, fields m_strExchangeId, m_strProductCode,
 //                         m_dMinMarginRate, m_dMaxMarginRate
 //   "CFtProductCompliance" constructor, fields m_strExchangeId, m_strProductCode,

@@ -6,11 +6,8 @@
 #include <boost/shared_ptr.hpp>
 #include <charconv>
 #include <filesystem>
-#include <log4cxx/consoleappender.h>
-#include <log4cxx/helpers/pool.h>
 #include <log4cxx/level.h>
 #include <log4cxx/logger.h>
-#include <log4cxx/patternlayout.h>
 #include <set>
 #include <tuple>
 
@@ -18,6 +15,7 @@
 #include "../../base/plugin/CppCategory/CppCategory.h"
 #include "../../base/plugin/LuaCategory/LuaCategory.h"
 #include "../../host/utils/Hash.h"
+#include "../../host/utils/Log.h"
 #include "../../host/utils/MySQLConf.h"
 #include "../../host/utils/Text.h"
 #include "../../host/utils/Time.h"
@@ -49,7 +47,11 @@ bool isFolder(const std::string& path) {
 }
 
 // Replaces the host's default log output (WARN and above to standard error)
-// by all lines of `level` and above to standard error.
+// by all lines of `level` and above to standard error, through the stand-in's
+// appender, which writes the bytes of each line as they are (log4cxx's own
+// console appender would re-encode them with the locale's charset and turn
+// every Chinese character into '?'). For the terminal, texts in the host's
+// code page (GBK) are shown in UTF-8; the logged texts stay as they are.
 bool setLogLevel(const std::string& level, std::string& error) {
     log4cxx::LevelPtr value;
     if (level == "debug") value = log4cxx::Level::getDebug();
@@ -63,11 +65,7 @@ bool setLogLevel(const std::string& level, std::string& error) {
     }
     log4cxx::LoggerPtr root = log4cxx::Logger::getRootLogger();
     root->removeAllAppenders();
-    log4cxx::LayoutPtr layout = std::make_shared<log4cxx::PatternLayout>("%d{yyyy-MM-dd HH:mm:ss,SSS} %-5p %m%n");
-    auto appender = std::make_shared<log4cxx::ConsoleAppender>(layout, log4cxx::ConsoleAppender::getSystemErr());
-    log4cxx::helpers::Pool pool;
-    appender->activateOptions(pool);
-    root->addAppender(appender);
+    root->addAppender(utils::makeStderrAppender("%d{yyyy-MM-dd HH:mm:ss,SSS} %-5p %m%n", true));
     root->setLevel(value);
     return true;
 }
@@ -79,42 +77,7 @@ std::string describeDatabase(const utils::CMySQLConf& conf) {
 
 }  // namespace
 
-std::string displayText(const std::string& text) {
-    // UTF-8 well-formedness: no overlong forms, no surrogates, at most U+10FFFF.
-    size_t i = 0;
-    const size_t n = text.size();
-    bool valid = true;
-    while (valid && i < n) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-        if (c < 0x80) length = 1;
-        else if (c >= 0xC2 && c <= 0xDF) length = 2;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        }
-        if (length == 0 || i + length > n) {
-            valid = false;
-            break;
-        }
-        for (size_t k = 1; k < length; ++k) {
-            const unsigned char b = static_cast<unsigned char>(text[i + k]);
-            const unsigned char lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
-            if (b < lo || b > hi) valid = false;
-        }
-        i += length;
-    }
-    if (valid) return text;
-    std::string converted = text;
-    utils::safeGbk2Utf8(converted);
-    return converted;
-}
+std::string displayText(const std::string& text) { return utils::displayUtf8(text); }
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;

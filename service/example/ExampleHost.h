@@ -92,8 +92,8 @@ private:
 // Splits a command line into words at blanks.
 std::vector<std::string> splitWords(const std::string& line);
 
-// A text for display: a text that is valid UTF-8 as it stands; any other is
-// taken to be in the host's code page (GBK) and converted to UTF-8.
+// A text for display (utils::displayUtf8): UTF-8 as it stands, characters of
+// the host's code page (GBK) converted to UTF-8.
 std::string displayText(const std::string& text);
 
 }  // namespace pqexample

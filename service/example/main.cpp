@@ -30,7 +30,9 @@ void usage(std::ostream& out) {
            "          --settings <service>/config/pqservice.conf\n"
            "          --instruments <service>/data/instruments.tsv\n"
            "          --markets <service>/data/markets.tsv\n"
-           "With no command, reads one command per line from standard input; 'help' lists them.\n";
+           "With no command, reads one command per line from standard input; 'help' lists them.\n"
+           "--log writes the log lines of that level and above to standard error, every byte as logged;\n"
+           "names that the host keeps in its code page (GBK) are shown in UTF-8 there, for display only.\n";
 }
 
 }  // namespace

@@ -185,6 +185,36 @@ TEST_F(ScriptCall, NoStateMakesNoCallAndNoLogLine) {
     EXPECT_TRUE(capture.messages().empty());
 }
 
+int fortyTwo() { return 42; }
+
+TEST_F(ScriptCall, GlobalsAreBoundInOrderUnderProtection) {
+    // The guard refuses "late" alone: what came before it stays bound, what
+    // comes after it is not reached; a name the bindings lack is skipped.
+    ASSERT_EQ(luaL_dostring(L, R"lua(
+seen = {}
+setmetatable(_G, {__newindex = function(t, name, value)
+  if name == "late" then error("no " .. name, 0) end
+  seen[#seen + 1] = name
+  rawset(t, name, value)
+end})
+)lua"),
+              0);
+    const int top = lua_gettop(L);
+    std::string error;
+    EXPECT_FALSE(script::bindGlobals(L, luabind::def("answer", &fortyTwo), {"undefined", "answer"},
+                                     {{"first", 1}, {"late", 2}, {"never", 3}}, error));
+    EXPECT_EQ(error, "no late");
+    EXPECT_EQ(lua_gettop(L), top);
+    ASSERT_EQ(luaL_dostring(L, "return table.concat(seen, ' ') .. ' ' .. answer() .. ' ' .. first"), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "answer first 42 1");
+    lua_settop(L, top);
+
+    EXPECT_TRUE(script::setGlobal(L, "flag", true, error));
+    EXPECT_FALSE(script::setGlobal(L, "late", true, error));
+    EXPECT_EQ(error, "no late");
+    EXPECT_EQ(lua_gettop(L), top);
+}
+
 TEST_F(ScriptCall, TopErrorTextReadsOnlyAboveTheBase) {
     const int top = lua_gettop(L);
     EXPECT_EQ(script::topErrorText(L, top), "");

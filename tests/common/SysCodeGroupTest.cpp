@@ -9,6 +9,7 @@
 
 #include "common/SysCodeGroup.h"
 #include "host/records/Records.h"
+#include "host/utils/Text.h"
 #include "host/vkbase/TraderCenter.h"
 #include "tests/support/ServiceFolder.h"
 
@@ -45,6 +46,7 @@ CInstrumentDetailPtr instrument(const std::string& market, const std::string& co
     p->ExchangeID = market;
     p->InstrumentID = code;
     p->InstrumentName = name;
+    utils::safeUtf82Gbk(p->InstrumentName);  // the host keeps its own code page
     p->InstrumentType = type;
     p->ExpireDate = expire;
     p->MainContract = mainContract;
@@ -58,6 +60,7 @@ void addMarketName(const std::string& market, const std::string& name) {
     CMarketInfoPtr info(new CMarketInfo());
     info->m_strMarket = market;
     info->m_strName = name;
+    utils::safeUtf82Gbk(info->m_strName);
     dataCenter()->setMarketInfo(info);
 }
 

@@ -43,7 +43,7 @@ TEST_F(ConditionalLoader, ConditionFieldsAreReadFromTheDescription) {
     EXPECT_EQ(r->m_nCount, 5);
     EXPECT_EQ(r->m_nValue, 12345678901LL);
     EXPECT_EQ(r->m_strValue, "2");
-    EXPECT_EQ(r->m_strValue2, "A\xe4\xb8\xad");  // escapes become characters (UTF-8)
+    EXPECT_EQ(r->m_strValue2, "A\xd6\xd0");  // escapes become characters of the host's code page
     EXPECT_TRUE(messages().empty());
 }
 
@@ -55,6 +55,16 @@ TEST_F(ConditionalLoader, UtfEightTextsAreStoredInTheHostCodePage) {
     utils::safeUtf82Gbk(expected);
     EXPECT_EQ(r->m_strValue, expected);
     EXPECT_NE(r->m_strValue, "\xe4\xb8\xad\xe6\x96\x87");
+}
+
+TEST_F(ConditionalLoader, AnEscapeWithoutAGbkCharacterStaysAsWrittenWithAWarning) {
+    define(50001, "{\"description\": {\"StrValue\": \"\\u0e01\\u8aa0\"}}");
+    boost::shared_ptr<CConditionalCategory> r = LocalAccess::record(cat(), 50001);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->m_strValue, "\\u0e01\xD5\x5C");
+    EXPECT_EQ(messages(), (std::vector<std::string>{"CppCategory::updateConditionalCategory, no character of the host "
+                                                    "code page for \\u0e01, kept as written"}));
+    EXPECT_EQ(m_capture->lines().at(0).level, utils::LOG_WARN);
 }
 
 TEST_F(ConditionalLoader, TextsThatStoreNothing) {

@@ -260,9 +260,11 @@ TEST_F(ConditionalMembership, IssueMatch) {
     addInstrument("SH", "110001");
     addInstrument("SH", "110002");
     addInstrument("SH", "110003");
+    addInstrument("SH", "110004");
     serviceLua(R"(
         values["getIssueId|SH|110001"] = "ISS01"; values["getIssueName|SH|110001"] = "Issuer One"
         values["getIssueId|SH|110002"] = "123";   values["getIssueName|SH|110002"] = "Other"
+        values["getIssueId|SH|110004"] = "ISS04"; values["getIssueName|SH|110004"] = "誠信"
     )");
     struct Case {
         const char* code;
@@ -276,6 +278,8 @@ TEST_F(ConditionalMembership, IssueMatch) {
         {"110002", "x", 123, true},         // by the number's decimal text
         {"110002", "x", 124, false},
         {"110003", "", 0, false},           // no issue data
+        {"110004", "誠信", 0, true},        // a UTF-8 name, stored in the host's code page
+        {"110004", "\\u8aa0\\u4fe1", 0, true},  // the same name as escapes
     };
     for (const Case& c : cases) {
         define(50001, conditionText(kEverything, 2908, anyValue(),

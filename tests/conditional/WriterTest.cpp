@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ConditionalFixture.h"
+#include "host/utils/Text.h"
 #include "host/utils/Time.h"
 
 namespace pqtest {
@@ -27,6 +28,7 @@ protected:
         boost::shared_ptr<CMarketInfo> info(new CMarketInfo());
         info->m_strMarket = code;
         info->m_strName = name;
+        utils::safeUtf82Gbk(info->m_strName);  // the host keeps its own code page
         dataCenter()->setMarketInfo(info);
     }
     COTCFundPlanInfoPtr plan(const std::string& market, const std::string& code, int kind) {

@@ -44,11 +44,12 @@ protected:
 TEST_F(Futures, OldLoadersAskEveryExchangeForItsRangeInByteOrder) {
     loadScript("function queryFtCategories(param, first, last) record('q', param, first, last) return '' end\n");
     LocalAccess::initOldFutureCategorys(cat());
-    // Abroad futures exchanges (the host's predicate) get 500 ids, the others 50.
+    // Abroad futures exchanges (the host's predicate) get 500 ids, the
+    // domestic ones 50; LPPM, CBF, LBMA and NYB are abroad like the others.
     const std::vector<std::pair<int, int>> futures = {
-        {104000, 104049}, {107500, 107999}, {2150, 2199},     {106500, 106999}, {106000, 106499},
+        {104000, 104499}, {107500, 107999}, {2150, 2199},     {106500, 106999}, {106000, 106499},
         {2250, 2299},     {2200, 2249},     {105500, 105999}, {2029, 2078},     {107000, 107499},
-        {2350, 2399},     {104500, 104549}, {108500, 108999}, {103500, 103549}, {105000, 105049},
+        {2350, 2399},     {104500, 104999}, {108500, 108999}, {103500, 103999}, {105000, 105499},
         {109000, 109499}, {103000, 103499}, {108000, 108499}, {2100, 2149}};
     std::vector<std::string> expected;
     for (const auto& range : futures) expected.push_back(query("q", range.first, range.second));

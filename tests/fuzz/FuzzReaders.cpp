@@ -1,14 +1,19 @@
-// Arbitrary text through the JSON-to-BSON conversions and every reader of
-// script results: nothing may crash or draw a sanitizer report. Exceptions of
-// the BSON library (malformed text) and of the record library are the
-// callers' to catch, as the loaders do.
+// Arbitrary text through the JSON-to-BSON conversions, every reader of
+// script results and the reader of every record class: nothing may crash or
+// draw a sanitizer report. Exceptions of the BSON library (malformed text)
+// and of the record library are the callers' to catch, as the loaders do.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/plugin/CppCategory/CppCategory.h"
+#include "host/records/ConditionalRecords.h"
+#include "host/records/GroupRecords.h"
+#include "host/records/ReferenceRecords.h"
+#include "host/records/RuleRecords.h"
 #include "host/utils/Bson.h"
 
 using namespace pqservice;
@@ -29,7 +34,37 @@ void readRecords(const bson::BSONElement& e) {
     }
 }
 
+// One record of class T from the object, whole and over a base record,
+// then written and read back.
+template <typename T>
+void readRecord(const bson::BSONObj& obj) {
+    try {
+        T whole;
+        whole.bsonValueFromObj(obj, true, nullptr);
+        T over;
+        over.bsonValueFromObj(obj, false, &whole);
+        bson::BSONObjBuilder b;
+        over.appendElements(b);
+        T back;
+        back.bsonValueFromObj(b.obj(), true, nullptr);
+        (void)back.getKey();
+    } catch (const std::invalid_argument&) {
+        // a logic definition whose term is not an object
+    }
+}
+
+template <typename... T>
+void readAsEachRecord(const bson::BSONObj& obj) {
+    (readRecord<T>(obj), ...);
+}
+
 void readEverything(const bson::BSONObj& obj, int depth) {
+    readAsEachRecord<CValueRange, CConditionalCategory, CSysCategoryGroup, CSysCategoryLogicGroup,
+                     CGroupCategorySubInfo, CLogicCategoryItemInfo, CCategoryInfo, NewFtInfo, CInstrumentDetail,
+                     COTCFundPlanInfo, COTCSecuritiesIssuanceInfo, CMarketInfo, CategoryItemInfo, CCategoryItemInfo,
+                     CArdoCustomCategorySubInfo, CStockDetail, CBondValuationInfoDetail, CBondIssueInfo,
+                     CDayDealInfo, CBondIssuerInfo, CBondExtraDetail, CAccountInfo, CCodeOrderParam,
+                     CFtCombProductPair, CFtMarginRateLimit, CFtProductCompliance>(obj);
     {
         std::vector<boost::shared_ptr<NewFtInfo>> fts;
         CppCategory::readContentArray(obj, fts);

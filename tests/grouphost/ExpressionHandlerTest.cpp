@@ -95,6 +95,10 @@ TEST(ExpressionHandler, DefinitionsThatCannotBeWrittenThrow) {
         R"({"m_logicCategory": [{"m_nCatalogID": [1], "m_logicalOperation": [-1]}]})",
         R"({"m_logicCategory": [{"m_nCatalogID": [1], "m_logicalOperation": ["and"]}]})",
         R"({"m_logicCategory": [{"m_nCatalogID": [1], "m_logicalOperation": [0.5]}]})",
+        // Codes too large for an int are no codes (never a bare conversion).
+        R"({"m_logicCategory": [{"m_nCatalogID": [1], "m_logicalOperation": [1.6e64]}]})",
+        R"({"m_logicCategory": [{"m_nCatalogID": [1], "m_logicalOperation": [-1.6e64]}]})",
+        R"({"m_logicCategory": [{"m_nCatalogID": [1], "m_logicalOperation": [4294967297]}]})",
     };
     for (const char* json : cases) {
         Terms terms(json);

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "base/plugin/LuaCategory/LuaCategory.h"
+#include "host/utils/Text.h"
 
 namespace pqtest {
 
@@ -107,6 +108,7 @@ pqservice::CInstrumentDetailPtr GroupingTest::addInstrument(const std::string& m
     p->ExchangeID = market;
     p->InstrumentID = code;
     p->InstrumentName = name.empty() ? code : name;
+    utils::safeUtf82Gbk(p->InstrumentName);  // the host keeps its own code page
     p->ProductCode = product;
     pqservice::TraderCenter::instance()->getDataCenter()->addInstrument(p);
     return p;
@@ -116,6 +118,7 @@ void GroupingTest::addMarket(const std::string& market, const std::string& name)
     pqservice::CMarketInfoPtr info(new pqservice::CMarketInfo());
     info->m_strMarket = market;
     info->m_strName = name;
+    utils::safeUtf82Gbk(info->m_strName);  // the host keeps its own code page
     pqservice::TraderCenter::instance()->getDataCenter()->setMarketInfo(info);
 }
 

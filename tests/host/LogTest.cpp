@@ -4,6 +4,7 @@
 
 #include "host/utils/Log.h"
 #include "host/utils/LogCapture.h"
+#include "host/utils/Text.h"
 #include "host/utils/Time.h"
 #include "tests/support/ServiceFolder.h"
 
@@ -139,6 +140,30 @@ TEST_F(LogTest, UnconfiguredConsoleLineKeepsItsBytes) {
     const std::string out = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find(" WARN  [0] [op] name=" + text + "\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("below the threshold"), std::string::npos) << out;
+}
+
+// The example host's console appender: the bytes as they are, or, for a
+// terminal, the host's GBK texts shown in UTF-8 beside UTF-8 ones.
+TEST_F(LogTest, StderrAppenderWritesTheBytesOrShowsThemInUtf8) {
+    const std::string utf8 = "50ETF购9月";
+    const std::string gbk = "\xba\xcb\xd0\xc4\xb3\xd8\xb7\xc7\xbd\xfb\xcd\xb6";  // GBK "核心池非禁投"
+    const std::string gbkBackslash = "\xd5\x5c\xd0\xc5";  // GBK "誠信"
+    log4cxx::LoggerPtr root = log4cxx::Logger::getRootLogger();
+    const log4cxx::AppenderList saved = root->getAllAppenders();
+    for (const bool display : {false, true}) {
+        root->removeAllAppenders();
+        root->addAppender(utils::makeStderrAppender("%-5p %m%n", display));
+        ::testing::internal::CaptureStderr();
+        PQ_LOG_SELF(nullptr, utils::LOG_WARN, "op", "%1% %2% %3%", utf8, gbk, gbkBackslash);
+        const std::string out = ::testing::internal::GetCapturedStderr();
+        const std::string shown =
+            display ? utf8 + " 核心池非禁投 誠信" : utf8 + " " + gbk + " " + gbkBackslash;
+        EXPECT_EQ(out, "WARN  [0] [op] " + shown + "\n") << display;
+    }
+    root->removeAllAppenders();
+    for (const log4cxx::AppenderPtr& appender : saved) root->addAppender(appender);
+    EXPECT_EQ(utils::displayUtf8(utf8), utf8);
+    EXPECT_EQ(utils::displayUtf8("a\xff" + gbk), "a\xff核心池非禁投");
 }
 
 TEST_F(LogTest, CaptureCollectsLinesOfManyThreads) {

@@ -85,6 +85,23 @@ TEST(Markets, EveryMarketIsAcceptedByExactlyItsPredicates) {
     }
 }
 
+// The exchanges of the catalogue's futures base map: the domestic six are
+// futures exchanges that list options, every other one a foreign (abroad)
+// futures exchange, each with no other kind.
+TEST(Markets, EveryExchangeOfTheFuturesBaseMapHasItsKind) {
+    const std::vector<std::string> foreign = {"OSE",   "LPPM", "CBF", "LBMA", "NYB", "EUREX", "COMEX",
+                                              "CME",   "ICE",  "CBOT", "SGX", "LME", "NYMEX"};
+    const std::vector<std::string> domestic = {"SHFE", "DCE", "CZCE", "INE", "GFEX"};
+    for (const NamedPredicate& p : kPredicates) {
+        const std::string name = p.name;
+        for (const std::string& market : foreign)
+            EXPECT_EQ(name == "AbroadFuture" || name == "Foreign", p.test(market)) << market << " " << name;
+        for (const std::string& market : domestic)
+            EXPECT_EQ(name == "Future" || name == "FutureOption", p.test(market)) << market << " " << name;
+        EXPECT_EQ(name == "Future" || name == "FutureOption" || name == "Zhongjin", p.test("CFFEX")) << name;
+    }
+}
+
 TEST(Markets, FutureExchangeOfForms) {
     EXPECT_EQ("SHFE", utils::futureExchangeOf("SF"));
     EXPECT_EQ("SHFE", utils::futureExchangeOf("SFO"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -148,6 +150,78 @@ TEST(Records, NumbersConvertBetweenKinds) {
     CInstrumentDetail d;
     ASSERT_TRUE(d.bsonValueFromObj(json("{\"IBankExtraValue\": 42}"), true, nullptr));
     EXPECT_EQ(42, d.IBankExtraValue);
+}
+
+// Every int and 64-bit field reads a number by one rule: a double is
+// truncated toward zero when that fits the field; NaN, an infinity or a
+// double outside the field's range reads as a value of the wrong type (the
+// default, not the base record's value); a 64-bit integer in an int field
+// keeps its low 32 bits.
+TEST(Records, NumbersThatDoNotFitTheirFieldTakeTheDefault) {
+    const int keep = 1;           // VolumeMultiple's default
+    const int64_t keep64 = 0;     // IBankExtraValue's default
+    struct Case {
+        const char* label;
+        void (*append)(bson::BSONObjBuilder& b, const char* key);
+        int asInt;
+        int64_t asInt64;
+        EZvCategoryTradeType asTradeType;
+    };
+    const Case cases[] = {
+        {"1.6e64", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, 1.6e64); }, keep, keep64, ZV_CTT_ALL},
+        {"-1.6e64", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, -1.6e64); }, keep, keep64, ZV_CTT_ALL},
+        {"nan", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, std::numeric_limits<double>::quiet_NaN()); },
+         keep, keep64, ZV_CTT_ALL},
+        {"inf", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, std::numeric_limits<double>::infinity()); },
+         keep, keep64, ZV_CTT_ALL},
+        {"-inf", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, -std::numeric_limits<double>::infinity()); },
+         keep, keep64, ZV_CTT_ALL},
+        {"2^31", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, 2147483648.0); }, keep, 2147483648LL,
+         ZV_CTT_ALL},
+        {"-2^31 - 1", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, -2147483649.0); }, keep, -2147483649LL,
+         ZV_CTT_ALL},
+        {"-2^31 - 0.5", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, -2147483648.5); }, INT32_MIN,
+         -2147483648LL, ZV_CTT_ALL},
+        {"2^63", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, 9223372036854775808.0); }, keep, keep64,
+         ZV_CTT_ALL},
+        {"-2^63", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, -9223372036854775808.0); }, keep, INT64_MIN,
+         ZV_CTT_ALL},
+        {"16.9", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, 16.9); }, 16, 16, ZV_CTT_BANK},
+        {"-2.5", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, -2.5); }, -2, -2,
+         static_cast<EZvCategoryTradeType>(-2)},
+        {"int", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, 16); }, 16, 16, ZV_CTT_BANK},
+        {"int min", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, INT32_MIN); }, INT32_MIN, INT32_MIN,
+         ZV_CTT_ALL},
+        {"long 2^32 + 16", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, (1LL << 32) + 16); }, 16,
+         (1LL << 32) + 16, ZV_CTT_BANK},
+        {"long max", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, static_cast<long long>(INT64_MAX)); },
+         -1, INT64_MAX, ZV_CTT_ALL},
+        {"string", [](bson::BSONObjBuilder& b, const char* k) { b.append(k, "16"); }, keep, keep64, ZV_CTT_ALL},
+    };
+    CInstrumentDetail base = sampleInstrument();  // VolumeMultiple 5: never taken for a present field
+    CCategoryInfo categoryBase;
+    categoryBase.m_eTradeType = ZV_CTT_BANK;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        bson::BSONObjBuilder b;
+        c.append(b, "VolumeMultiple");
+        c.append(b, "IBankExtraValue");
+        c.append(b, "TradeType");
+        const bson::BSONObj obj = b.obj();
+        CInstrumentDetail d;
+        ASSERT_TRUE(d.bsonValueFromObj(obj, false, &base));
+        EXPECT_EQ(c.asInt, d.VolumeMultiple);
+        EXPECT_EQ(c.asInt64, d.IBankExtraValue);
+        CCategoryInfo category;
+        ASSERT_TRUE(category.bsonValueFromObj(obj, false, &categoryBase));
+        EXPECT_EQ(c.asTradeType, category.m_eTradeType);
+    }
+
+    // The same through the JSON a script writes.
+    CCategoryInfo category;
+    ASSERT_TRUE(category.bsonValueFromObj(json("{\"CategoryID\": 1.6e64, \"Institution\": -1e19}"), true, nullptr));
+    EXPECT_EQ(0, category.m_nCategoryId);
+    EXPECT_EQ(-1, category.m_nInstitution);
 }
 
 // The valuation's candidates are read as the other numbers are (a missing

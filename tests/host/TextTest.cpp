@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "host/utils/Bson.h"
 #include "host/utils/Text.h"
+#include "tests/support/DecimalCommaLocale.h"
 
 namespace {
 
@@ -57,28 +59,64 @@ TEST(Text, SplitKeepsEmptyPieces) {
     EXPECT_EQ((V{"a:b"}), utils::split("a:b", ""));
 }
 
-TEST(Text, UFormatEscapes) {
+// Escapes become characters of the host's code page (GBK); a character that
+// GBK cannot hold stays as its escape text.
+TEST(Text, UFormatEscapesBecomeGbkCharacters) {
     struct Case {
         const char* in;
         const char* out;
+        const char* kept;  // the escape logged as kept, or null
     };
     const Case cases[] = {
-        {"\\u4e2d\\u6587", "\xE4\xB8\xAD\xE6\x96\x87"},
-        {"a\\u0041b", "aAb"},
-        {"\\uD83D\\uDE00", "\xF0\x9F\x98\x80"},  // surrogate pair
-        {"\\uD83D x", "\\uD83D x"},              // lone high surrogate stays
-        {"\\uDE00", "\\uDE00"},                  // lone low surrogate stays
-        {"\\u12", "\\u12"},                      // too short
-        {"\\u12G4", "\\u12G4"},                  // not hex
-        {"\\\\u0041", "\\\\u0041"},              // escaped backslash, then letters
-        {"\\n\\u00e9", "\\n\xC3\xA9"},
-        {"end\\", "end\\"},
+        {"\\u4e2d\\u6587", "\xD6\xD0\xCE\xC4", nullptr},
+        {"\\u8AA0", "\xD5\x5C", nullptr},                 // a trail byte 0x5C
+        {"a\\u0041b", "aAb", nullptr},
+        {"\\u0022\\u005c", "\"\\", nullptr},
+        {"\\uD83D\\uDE00", "\\uD83D\\uDE00", "\\uD83D\\uDE00"},  // surrogate pair: no GBK form
+        {"x\\u0e01y", "x\\u0e01y", "\\u0e01"},            // Thai: no GBK form
+        {"\\uD83D x", "\\uD83D x", nullptr},              // lone high surrogate stays
+        {"\\uDE00", "\\uDE00", nullptr},                  // lone low surrogate stays
+        {"\\u12", "\\u12", nullptr},                      // too short
+        {"\\u12G4", "\\u12G4", nullptr},                  // not hex
+        {"\\\\u0041", "\\\\u0041", nullptr},              // escaped backslash, then letters
+        {"\\n\\u00e9", "\\n\xA8\xA6", nullptr},
+        {"end\\", "end\\", nullptr},
     };
     for (const Case& c : cases) {
         std::string text = c.in;
         utils::safeUFormatToString(text);
         EXPECT_EQ(c.out, text) << c.in;
     }
+}
+
+// A UTF-8 JSON text made into GBK JSON reads back as the GBK texts, names
+// with a 0x5C second byte, escapes and JSON specials included.
+TEST(Text, Utf8JsonToGbkReadsBackAsTheGbkTexts) {
+    struct Case {
+        const char* json;  // {"s": ...}
+        std::string value;  // the string the JSON reader gives afterwards
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"{\"s\": \"誠信\"}", "\xD5\x5C\xD0\xC5", nullptr},
+        {"{\"s\": \"\\u8aa0\\u4fe1\"}", "\xD5\x5C\xD0\xC5", nullptr},
+        {"{\"s\": \"誠\\\"\\\\\\n\"}", "\xD5\x5C\"\\\n", nullptr},
+        {"{\"s\": \"\\u0022\\u005c\\u0001中\"}", "\"\\\x01\xD6\xD0", nullptr},
+        {"{\"s\": \"\\u0e01誠\"}", "\\u0e01\xD5\x5C", "\\u0e01"},  // no GBK form: the escape text
+        {"{\"s\": \"\\uD83D\\uDE00\"}", "\\uD83D\\uDE00", "\\uD83D\\uDE00"},
+        {"{\"s\": \"plain\"}", "plain", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string json = c.json;
+        std::vector<std::string> kept;
+        utils::utf8JsonToGbk(json, &kept);
+        const bson::BSONObj obj = bson::fromjson(json);
+        EXPECT_EQ(std::string(obj.getStringField("s")), c.value) << c.json;
+        EXPECT_EQ(kept, c.kept ? std::vector<std::string>{c.kept} : std::vector<std::string>()) << c.json;
+    }
+    std::string ascii = "{\"a\": \"x\\\\y\"}";
+    utils::utf8JsonToGbk(ascii);
+    EXPECT_EQ(ascii, "{\"a\": \"x\\\\y\"}");  // ASCII stays byte for byte
 }
 
 // Formats and parses under the current locales.
@@ -116,17 +154,9 @@ TEST(Text, NumbersIgnoreAGlobalStreamLocaleWithDecimalComma) {
 }
 
 TEST(Text, NumbersIgnoreACLocaleWithDecimalComma) {
-    std::string old = std::setlocale(LC_ALL, nullptr);
-    const char* found = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
-        if (std::setlocale(LC_ALL, name) != nullptr) {
-            found = name;
-            break;
-        }
-    }
-    if (found == nullptr) GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    pqtest::DecimalCommaLocale locale;
+    if (!locale.active()) GTEST_SKIP() << locale.why();
     checkNumbers();
-    std::setlocale(LC_ALL, old.c_str());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "Fixture.h"
 #include "host/records/Records.h"
+#include "host/utils/Text.h"
 
 namespace pqtest {
 namespace {
@@ -45,6 +46,21 @@ TEST_F(BondValuationTest, RecordsGoAsOneStrictJsonDocumentInListOrder) {
 
     EXPECT_TRUE(service().updateBondValuationData({}));
     EXPECT_EQ(argsOf("updateBondValuationData"), "string:{ \"bondInfo\" : [] }");
+    EXPECT_TRUE(messages().empty());
+}
+
+// Each text is converted to UTF-8 before it is escaped: a GBK character whose
+// second byte is a backslash (誠, D5 5C) stays one character, next to a
+// quote, a backslash and a control character.
+TEST_F(BondValuationTest, TextsWithABackslashSecondByteReachTheScriptWhole) {
+    std::string name = "誠信\"\\\x01";
+    utils::safeUtf82Gbk(name);
+    ASSERT_EQ(name, "\xD5\x5C\xD0\xC5\"\\\x01");
+    EXPECT_TRUE(service().updateBondValuationData({valuation("019601", name, 1), valuation("019602", "plain", 2)}));
+    runLua("local cjson = require('cjson') local d = cjson.decode(argsOf.updateBondValuationData:sub(8)) "
+           "decodedDate = d.bondInfo[1].Date decodedNext = d.bondInfo[2].Code");
+    EXPECT_EQ(globalText("decodedDate"), "誠信\"\\\x01");
+    EXPECT_EQ(globalText("decodedNext"), "019602");
     EXPECT_TRUE(messages().empty());
 }
 

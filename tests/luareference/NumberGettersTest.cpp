@@ -2,8 +2,10 @@
 // it, and the readers of number texts.
 #include <boost/lexical_cast.hpp>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
+#include "tests/support/DecimalCommaLocale.h"
 #include "Fixture.h"
 #include "base/plugin/LuaCategory/NumberText.h"
 #include "host/utils/Hash.h"
@@ -206,6 +208,8 @@ TEST(NumberText, StrictReaderTakesOnlyAWholeNumber) {
         {"101.25 ", false, 0},    {" 1", false, 0},        {"1e", false, 0}, {"1e+", false, 0},
         {"1-", false, 0},         {"+", false, 0},         {"", false, 0},   {"null", false, 0},
         {"0x10", false, 0},       {"1,5", false, 0},       {"1e999", false, 0},
+        {"1e-999", true, 0},      {"-1e-400", true, -0.0}, {"4.9e-324", true, 4.9e-324},
+        {"0.1000000000000000055511151231257827", true, 0.1},
     };
     for (const StrictCase& c : cases) {
         SCOPED_TRACE(std::string("text '") + c.text + "'");
@@ -216,6 +220,98 @@ TEST(NumberText, StrictReaderTakesOnlyAWholeNumber) {
         }
     }
     EXPECT_TRUE(std::isnan(pqservice::luacategory::readStrictNumber("nAn")));
+}
+
+// The texts of the leading-number reader and what strtod gives for them in
+// the "C" locale; "no" marks a text that holds no number.
+struct LeadingCase {
+    std::string text;
+    bool found;
+    double value;
+};
+
+std::vector<LeadingCase> leadingCases() {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::string big = "1" + std::string(400, '0');  // 401 digits
+    const std::string nines = std::string(400, '9') + "e-10";
+    return {
+        {big, true, inf},
+        {"-" + big, true, -inf},
+        {nines, true, inf},
+        {"0." + std::string(400, '0') + "1", true, 0.0},
+        {"0x1e5p-99999", true, 0.0},   // 'e' is a hexadecimal digit here
+        {"0x1e5p+99999", true, inf},
+        {"-0x1p-1080", true, -0.0},
+        {"0x1p-1074", true, 4.9406564584124654e-324},
+        {"1e309", true, inf},
+        {"1e-400", true, 0.0},
+        {"2.2250738585072014e-308", true, 2.2250738585072014e-308},
+        {"0x1.8p1", true, 3.0},
+        {"0x", true, 0.0},
+        {"12.5", true, 12.5},
+        {"1,5", true, 1.0},            // the decimal point is '.' whatever the locale
+        {" \t\n-3e2x", true, -300.0},
+        {"0.1000000000000000055511151231257827", true, 0.1},
+        {"Infinity", true, inf},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"null", false, 0},
+        {"e5", false, 0},
+    };
+}
+
+void checkLeadingReader() {
+    for (const LeadingCase& c : leadingCases()) {
+        SCOPED_TRACE("text '" + c.text.substr(0, 40) + "' (" + std::to_string(c.text.size()) + " bytes)");
+        double value = -7;
+        ASSERT_EQ(pqservice::luacategory::readLeadingNumber(c.text, value), c.found);
+        if (!c.found) {
+            EXPECT_EQ(value, -7);
+            continue;
+        }
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+    }
+    double nan = 0;
+    ASSERT_TRUE(pqservice::luacategory::readLeadingNumber("nan(1)", nan));
+    EXPECT_TRUE(std::isnan(nan));
+    // A number too large for a double fails the strict reader, one too small
+    // is zero in both.
+    const std::string big = "1" + std::string(400, '0');
+    EXPECT_THROW(pqservice::luacategory::readStrictNumber(big), boost::bad_lexical_cast);
+    EXPECT_THROW(pqservice::luacategory::readStrictNumber("-" + big), boost::bad_lexical_cast);
+    EXPECT_EQ(pqservice::luacategory::readStrictNumber("1.5e-400"), 0.0);
+    EXPECT_EQ(pqservice::luacategory::readStrictNumber("12.5"), 12.5);
+}
+
+TEST(NumberText, LeadingReaderReadsAsStrtodInTheCLocale) { checkLeadingReader(); }
+
+TEST(NumberText, LeadingReaderIgnoresAProcessLocaleWithADecimalComma) {
+    DecimalCommaLocale locale;
+    if (!locale.active()) GTEST_SKIP() << locale.why();
+    double check = 0;
+    ASSERT_EQ(std::strtod("1,5", nullptr), 1.5) << "the process locale reads a decimal comma";
+    checkLeadingReader();
+    EXPECT_TRUE(pqservice::luacategory::readLeadingNumber("1.5", check));
+    EXPECT_EQ(check, 1.5);
+}
+
+// Every getter that reads a leading number reads it the same way: an
+// overflowing text is infinity and is cached.
+TEST_F(NumberGettersTest, NumbersBeyondADoubleAreInfinityOrZeroAndCached) {
+    const double inf = std::numeric_limits<double>::infinity();
+    answer("getDuration", "function(m, c) return c == 'big' and ('-1' .. string.rep('0', 400)) or '0x1e5p-99999' end");
+    double value = 1;
+    EXPECT_TRUE(service().getDuration("SH", "big", value));
+    EXPECT_EQ(value, -inf);
+    EXPECT_TRUE(service().getDuration("SH", "small", value));
+    EXPECT_EQ(value, 0.0);
+    EXPECT_TRUE(service().getDuration("SH", "big", value));
+    EXPECT_EQ(value, -inf);
+    EXPECT_EQ(calls("getDuration"), 2);
+    answer("getVOL_AVG", "'" + std::string(400, '9') + "e-10'");
+    EXPECT_TRUE(service().getVOL_AVG("SH", "1", value, "5"));
+    EXPECT_EQ(value, inf);
 }
 
 TEST(NumberText, NearZeroIsWithinOneHundredThousandth) {

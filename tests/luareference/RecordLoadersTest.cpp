@@ -198,6 +198,30 @@ TEST_F(InterbankTest, AFailedLoadKeepsWhatWasHeld) {
     EXPECT_EQ(bankMarket().size(), 2u);
 }
 
+TEST_F(InterbankTest, AnEmptyExtraInformationAnswerLeavesNoExtraValues) {
+    service().initBondInfoDetail();
+    ASSERT_EQ(LuaCategoryTestAccess::extraInfoCount(service()), 2u);
+    clearLog();
+    // An empty text is a successful answer without extra information: the
+    // next bond load applies none of the values read before.
+    answer("queryIBankExtraInfos", "''");
+    service().initBondInfoDetail();
+    EXPECT_EQ(LuaCategoryTestAccess::extraInfoCount(service()), 0u);
+    EXPECT_EQ(bankMarket(), (std::vector<std::string>{"BANK 200001 renewed 0", "BANK 240001 new a 0",
+                                                       "BANK 240003 new c 9", "BANK R001 repo 0"}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{line("queryIBankBondInfoDetails", "the ibank instruments size = 4")}))
+        << "an empty text writes no line";
+    // A failed call after it keeps what the empty answer left, and a full
+    // answer fills the map again.
+    answer("queryIBankExtraInfos", "function() error('extras gone', 0) end");
+    LuaCategoryTestAccess::queryIBankExtraInfos(service());
+    EXPECT_EQ(LuaCategoryTestAccess::extraInfoCount(service()), 0u);
+    answer("queryIBankExtraInfos", R"('{"data":[{"BondCode":"240002","ExtraValue":6}]}')");
+    LuaCategoryTestAccess::queryIBankExtraInfos(service());
+    EXPECT_EQ(LuaCategoryTestAccess::extraValue(service(), "240002"), 6);
+}
+
 TEST_F(InterbankTest, BsonBondsReplaceTheBankBondsAndKeepTheOtherBankInstruments) {
     answer("queryBondInfoDetailBson",
            R"(bsons('{"ExchangeID":"BANK","InstrumentID":"240001","InstrumentName":"a"}',)"

@@ -191,9 +191,15 @@ TEST_F(ShippedScriptsTest, ValuationsAreWrittenAndReplacedByDate) {
     v = boost::make_shared<pqservice::CBondValuationInfoDetail>(*v);
     v->m_dValuation = 101.5;
     EXPECT_TRUE(service().updateBondValuationData({v}));
-    EXPECT_EQ(queryText("SELECT COUNT(*) AS v FROM pq_ref_bond_valuation"), "1");
+    EXPECT_EQ(queryText("SELECT COUNT(*) AS v FROM pq_ref_bond_valuation WHERE code = '019601'"), "1");
     EXPECT_EQ(queryText("SELECT valuation AS v FROM pq_ref_bond_valuation WHERE code = '019601'"), "101.5");
     EXPECT_EQ(queryText("SELECT duration AS v FROM pq_ref_bond_valuation WHERE code = '019601'"), "6.1");
+    // A host text (GBK) with a backslash second byte, a quote, a backslash and
+    // a control character is stored as the UTF-8 text.
+    v = boost::make_shared<pqservice::CBondValuationInfoDetail>(*v);
+    v->m_strCode = gbk("誠\"\\\x01");
+    EXPECT_TRUE(service().updateBondValuationData({v}));
+    EXPECT_EQ(queryText("SELECT code AS v FROM pq_ref_bond_valuation WHERE code <> '019601'"), "誠\"\\\x01");
     clearLog();
     std::vector<pqservice::IDataPtr> bad{boost::make_shared<pqservice::CCategoryInfo>()};
     EXPECT_FALSE(service().updateBondValuationData(bad));

@@ -93,13 +93,21 @@ function build()
   return v
 end
 )");
+    // The standard text as it stands (rule scripts may match it); the index
+    // and the size go into a DEBUG line.
+    const std::string subscript = "std::logic_error: 'invalid vector<T> subscript'";
+    utils::CLogCapture capture;
     EXPECT_THAT(call<std::vector<std::string>>("story"),
-                ElementsAre("std::logic_error: 'invalid vector<CFtCombProductPair> subscript: index 0, size 0'",
-                            "1 IF2406 IF2409 1",
-                            "std::logic_error: 'invalid vector<CFtCombProductPair> subscript: index 1, size 1'",
-                            "std::logic_error: 'invalid vector<CFtCombProductPair> subscript: index -1, size 1'",
-                            "std::logic_error: 'invalid vector<CFtCombProductPair> subscript: index "
-                            "1099511627776, size 1'"));
+                ElementsAre(subscript, "1 IF2406 IF2409 1", subscript, subscript, subscript));
+    std::vector<std::string> debug;
+    for (std::size_t i = 0; i < capture.lines().size(); ++i) {
+        EXPECT_EQ(capture.lines()[i].level, utils::LOG_DEBUG);
+        debug.push_back(capture.messages()[i]);
+    }
+    EXPECT_THAT(debug, ElementsAre("[pqservice::vectorAt] CFtCombProductPairVec:at(0) outside [0, 0)",
+                                   "[pqservice::vectorAt] CFtCombProductPairVec:at(1) outside [0, 1)",
+                                   "[pqservice::vectorAt] CFtCombProductPairVec:at(-1) outside [0, 1)",
+                                   "[pqservice::vectorAt] CFtCombProductPairVec:at(1099511627776) outside [0, 1)"));
 
     pqservice::CFtCombProductPairVec v = call<pqservice::CFtCombProductPairVec>("build");
     ASSERT_EQ(v.size(), 3u);
@@ -130,7 +138,7 @@ function complianceMap() return CFtProductComplianceMap() end
 )");
     EXPECT_THAT(call<std::vector<std::string>>("story"),
                 ElementsAre("CFFEX IF 0.12",
-                            "std::logic_error: 'invalid vector<CFtMarginRateLimit> subscript: index 1, size 1'",
+                            "std::logic_error: 'invalid vector<T> subscript'",
                             "userdata"));
     EXPECT_TRUE(call<pqservice::CFtProductComplianceMap>("complianceMap").empty());
 }
@@ -142,8 +150,7 @@ function story()
   return errorOf(function() return v:at(0) end)
 end
 )");
-    EXPECT_EQ(call<std::string>("story"),
-              "std::logic_error: 'invalid vector<CCodeOrderParam> subscript: index 0, size 0'");
+    EXPECT_EQ(call<std::string>("story"), "std::logic_error: 'invalid vector<T> subscript'");
 }
 
 }  // namespace

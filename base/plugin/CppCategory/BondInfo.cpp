@@ -32,11 +32,8 @@ void CppCategory::queryBondInfo(const std::string& json) {
     boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
     lua_State* L = m_pLuaState;
     if (L == nullptr) return;
-    const bool flagSet = script::ScriptGuard::run(L, site, failure, [&] {
-        lua_pushboolean(L, 1);
-        lua_setglobal(L, "g_bAutoUpdateBond");
-    });
-    if (!flagSet) return;
+    // An ordinary assignment: a metatable on the script's globals sees it.
+    if (!script::ScriptGuard::setGlobal(L, site, failure, "g_bAutoUpdateBond", true)) return;
     script::ScriptGuard::runNoResult(L, site, failure, "queryBondInfo", m_mysqlConf.toParam(), json);
 }
 

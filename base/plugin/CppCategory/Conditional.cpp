@@ -103,24 +103,26 @@ void CppCategory::readConditionalCategory(int id) {
 
 void CppCategory::updateConditionalCategory(int id, std::string condition) {
     try {
-        utils::safeUtf82Gbk(condition);
-        utils::safeUFormatToString(condition);
+        // To the host's code page, escapes included, as JSON that still reads
+        // (a GBK second byte 0x5C would otherwise end up as an escape).
+        std::vector<std::string> kept;
+        utils::utf8JsonToGbk(condition, &kept);
+        for (const std::string& escape : kept) {
+            PQ_LOG_PROGRESS(utils::LOG_WARN,
+                            "CppCategory::updateConditionalCategory, no character of the host code page for %1%, "
+                            "kept as written",
+                            escape);
+        }
     } catch (...) {
         PQ_LOG_PROGRESS(utils::LOG_ERROR, "CppCategory::updateConditionalCategory, convert error: %1%", condition);
     }
 
     bool loadItems = false;
     try {
-        const bson::BSONObj obj = bson::fromjson(condition);
-        boost::shared_ptr<CConditionalCategory> record(new CConditionalCategory());
-        // An empty BSON object is five bytes long.
-        if (obj.objsize() <= 5 || !obj.hasField("description")) return;
-        const bson::BSONElement description = obj.getField("description");
-        if (description.type() != bson::Object && description.type() != bson::Array)
-            throw std::invalid_argument("description is not an object");
+        boost::shared_ptr<CConditionalCategory> record;
+        if (!readConditionText(condition, record)) return;
         {
             boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
-            record->bsonValueFromObj(description.embeddedObject(), true, nullptr);
             m_mapConditionalCategories[id] = record;
             const int scope = record->m_nScopeCategoryId;
             if (isNestCategoryId(scope)) setNestCategoryChildren(id, std::vector<int>(1, scope));

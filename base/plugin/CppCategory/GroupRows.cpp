@@ -26,15 +26,24 @@ void appendRow(std::string& rows, const std::string& row) {
     rows += row;
 }
 
+namespace {
+
+std::string utf8Of(std::string gbkText) {
+    utils::safeGbk2Utf8(gbkText);
+    return gbkText;
+}
+
+}  // namespace
+
 std::string marketName(const CDataCenter& dataCenter, const std::string& market) {
     CMarketInfoPtr info = dataCenter.getMarketInfo(market);
-    return info ? info->m_strName : std::string();
+    return info ? utf8Of(info->m_strName) : std::string();
 }
 
 std::string instrumentRow(const char* type, const CInstrumentDetail& instrument, const CDataCenter& dataCenter) {
-    return rowText({type, instrument.InstrumentID, instrument.ExchangeID, instrument.InstrumentName,
-                    instrument.ExpireDate, intToString(instrument.MainContract),
-                    marketName(dataCenter, instrument.ExchangeID)});
+    return rowText({type, utf8Of(instrument.InstrumentID), utf8Of(instrument.ExchangeID),
+                    utf8Of(instrument.InstrumentName), utf8Of(instrument.ExpireDate),
+                    intToString(instrument.MainContract), marketName(dataCenter, instrument.ExchangeID)});
 }
 
 const char* groupingRowType(const CInstrumentDetail& instrument) {

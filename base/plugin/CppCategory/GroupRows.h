@@ -2,7 +2,7 @@
 // The rows of the grouping and logic-grouping member tables.
 //
 // A row is a JSON array of strings: ["v1", "v2", ...], values separated by
-// ", ", no blank inside the brackets; every value is JSON-escaped
+// ", ", no blank inside the brackets; every value is UTF-8 and JSON-escaped
 // (utils::jsonEscape), so a value without quotes, backslashes or control
 // characters appears byte for byte. The rows of one category are joined by
 // ", " and the list is enclosed in "[" and "]" ("[]" for none).
@@ -24,12 +24,14 @@ std::string rowText(const std::vector<std::string>& values);
 // Appends a non-empty row to rows, with ", " before it when rows is not empty.
 void appendRow(std::string& rows, const std::string& row);
 
-// The display name of the data centre's market record, or "" when it has none.
+// The display name of the data centre's market record in UTF-8 (the record
+// holds it in the host's code page), or "" when it has none.
 std::string marketName(const CDataCenter& dataCenter, const std::string& market);
 
 // The seven-value instrument row: type, InstrumentID, ExchangeID,
 // InstrumentName, ExpireDate, MainContract (decimal), the market name of
-// ExchangeID.
+// ExchangeID. The instrument's texts are the host's (GBK): each is converted
+// to UTF-8 before it is escaped.
 std::string instrumentRow(const char* type, const CInstrumentDetail& instrument, const CDataCenter& dataCenter);
 
 // The row type of a grouping member: "1" futures market, "0" stock market,

@@ -69,16 +69,24 @@ struct CppCategoryPublished {
         return ids[static_cast<std::size_t>(index)];
     }
 
-    static void registerIn(lua_State* L) {
+    // Publishes the functions as globals of L, in this order (a metatable on
+    // the globals sees each assignment; an error it raises comes back in
+    // `error`).
+    static bool registerIn(lua_State* L, std::string& error) {
         using luabind::def;
-        luabind::module(L)[def("isStockInCppCategory", &CppCategoryPublished::isStockInCppCategory),
-                           def("getCategoryIdNum", &CppCategoryPublished::getCategoryIdNum),
-                           def("getCategoryIdAt", &CppCategoryPublished::getCategoryIdAt),
-                           def("getCategory", &CppCategoryPublished::getCategory),
-                           def("getNewFtCategoryIdNum", &CppCategoryPublished::getNewFtCategoryIdNum),
-                           def("getNewFtCategoryIdAt", &CppCategoryPublished::getNewFtCategoryIdAt),
-                           def("isStockInInstrumentMap", &CppCategoryPublished::isStockInInstrumentMap),
-                           def("getDescription", &CppCategoryPublished::getDescription)];
+        static const std::vector<std::string> kNames = {
+            "isStockInCppCategory", "getCategoryIdNum",   "getCategoryIdAt",        "getCategory",
+            "getNewFtCategoryIdNum", "getNewFtCategoryIdAt", "isStockInInstrumentMap", "getDescription"};
+        return script::bindGlobals(L,
+                                   (def("isStockInCppCategory", &CppCategoryPublished::isStockInCppCategory),
+                                    def("getCategoryIdNum", &CppCategoryPublished::getCategoryIdNum),
+                                    def("getCategoryIdAt", &CppCategoryPublished::getCategoryIdAt),
+                                    def("getCategory", &CppCategoryPublished::getCategory),
+                                    def("getNewFtCategoryIdNum", &CppCategoryPublished::getNewFtCategoryIdNum),
+                                    def("getNewFtCategoryIdAt", &CppCategoryPublished::getNewFtCategoryIdAt),
+                                    def("isStockInInstrumentMap", &CppCategoryPublished::isStockInInstrumentMap),
+                                    def("getDescription", &CppCategoryPublished::getDescription)),
+                                   kNames, script::IntGlobals(), error);
     }
 };
 
@@ -93,8 +101,11 @@ void CppCategory::initLuaState() {
     }
     const int top = lua_gettop(L);
     try {
-        CppCategoryPublished::registerIn(L);
         std::string error;
+        if (!CppCategoryPublished::registerIn(L, error)) {
+            PQ_LOG(utils::LOG_ERROR, kOp, "[cpp] init lua stat error [%1%] %2%", script::kLuaErrorWhat, error);
+            return;
+        }
         if (script::runFile(L, kCatalogueScript, error))
             PQ_LOG(utils::LOG_INFO, kOp, "[cpp] init lua state success.");
         else

@@ -1,7 +1,8 @@
 // Readers of script results (see ResultReaders.h).
-#include <cmath>
-#include <cstdint>
+#include <stdexcept>
 
+#include "../../../host/records/ConditionalRecords.h"
+#include "../../../host/utils/BsonNumbers.h"
 #include "CppCategory.h"
 
 namespace pqservice {
@@ -12,22 +13,7 @@ boost::shared_ptr<CBondValuationInfoDetail> makeBondValuationInfoDetail() {
     return boost::make_shared<CBondValuationInfoDetail>();
 }
 
-int bsonElementToInt(const bson::BSONElement& element) {
-    switch (element.type()) {
-        case bson::NumberInt:
-            return element._numberInt();
-        case bson::NumberLong:
-            return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(element._numberLong())));
-        case bson::NumberDouble: {
-            const double d = element._numberDouble();
-            // Truncation toward zero is defined only inside (INT_MIN - 1, INT_MAX + 1).
-            if (!(d > -2147483649.0 && d < 2147483648.0)) return 0;
-            return static_cast<int>(d);
-        }
-        default:
-            return 0;
-    }
-}
+int bsonElementToInt(const bson::BSONElement& element) { return utils::bsonNumberToInt(element); }
 
 std::string bsonElementToText(const bson::BSONElement& element) {
     if (element.type() != bson::String) return std::string();
@@ -67,6 +53,19 @@ void bsonElementToStringPair(const bson::BSONElement& element, StringPair& out) 
     if (parts.size() != 2) return;
     out.first = bsonElementToText(parts[0]);
     out.second = bsonElementToText(parts[1]);
+}
+
+bool readConditionText(const std::string& condition, boost::shared_ptr<CConditionalCategory>& out) {
+    const bson::BSONObj obj = bson::fromjson(condition);
+    // An empty BSON object is five bytes long.
+    if (obj.objsize() <= 5 || !obj.hasField("description")) return false;
+    const bson::BSONElement description = obj.getField("description");
+    if (description.type() != bson::Object && description.type() != bson::Array)
+        throw std::invalid_argument("description is not an object");
+    boost::shared_ptr<CConditionalCategory> record = boost::make_shared<CConditionalCategory>();
+    record->bsonValueFromObj(description.embeddedObject(), true, nullptr);
+    out = record;
+    return true;
 }
 
 bool CppCategory::readIdsArray(bson::BSONObj obj, std::vector<int>& out) {

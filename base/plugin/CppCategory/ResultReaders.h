@@ -91,6 +91,15 @@ void bsonArrayToStringPairs(const bson::BSONElement& element, std::vector<String
 // bsonElementToText); any other element leaves the pair as it was.
 void bsonElementToStringPair(const bson::BSONElement& element, StringPair& out);
 
+// The record of a condition text (already converted to the host's code
+// page): the text's JSON object (bson::fromjson) must hold a "description",
+// whose embedded object is read whole into a new record put in `out`. False,
+// `out` untouched, when the object is empty or has no "description". Throws
+// (a BSON library exception or std::invalid_argument) for a text that is not
+// JSON, a "description" that is neither an object nor an array, or a record
+// reader error.
+bool readConditionText(const std::string& condition, boost::shared_ptr<CConditionalCategory>& out);
+
 template <typename T>
 bool CppCategory::readContentArray(bson::BSONObj obj, std::vector<boost::shared_ptr<T>>& out) {
     bson::BSONElement field = obj.getField("content");

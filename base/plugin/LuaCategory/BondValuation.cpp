@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "../../../host/utils/Bson.h"
-#include "../../../host/utils/Text.h"
 #include "ScriptProcedures.h"
 
 namespace pqservice {
@@ -12,8 +11,9 @@ namespace pqservice {
 namespace {
 
 // {"bondInfo": [{...}, ...]} in list order; a null record is an empty
-// document. Strict JSON on one line, converted from GBK to UTF-8. The BSON
-// writer escapes every text it writes.
+// document. Strict JSON on one line. Each text of the records is converted
+// from GBK to UTF-8 on its own before the BSON writer escapes it: converting
+// the written text would leave the backslash that a GBK second byte 0x5C is.
 std::string bondValuationJson(const std::vector<boost::shared_ptr<IData>>& records) {
     bson::BSONObjBuilder builder(512);
     {
@@ -25,9 +25,7 @@ std::string bondValuationJson(const std::vector<boost::shared_ptr<IData>>& recor
         }
         array.done();
     }
-    std::string json = builder.obj().jsonString(bson::Strict, 0);
-    utils::safeGbk2Utf8(json);
-    return json;
+    return utils::gbkStringsToUtf8(builder.obj()).jsonString(bson::Strict, 0);
 }
 
 }  // namespace

@@ -361,10 +361,14 @@ private:
     // gives a JSON text whose array "data" becomes records of T (first-element
     // rule), handed to own(records). A failed call is logged in `failure`; an
     // empty text changes nothing; a failure while reading or handing over is
-    // logged in the generic family.
+    // logged in the generic family. loadTextRecordsOrEmpty: the same, but an
+    // empty text (a successful answer) runs onEmpty(), without a line.
     template <typename T, typename Own, typename... A>
     void loadTextRecords(const script::LogSite& site, const script::Failure& failure, const char* name, Own&& own,
                          const A&... args);
+    template <typename T, typename Own, typename OnEmpty, typename... A>
+    void loadTextRecordsOrEmpty(const script::LogSite& site, const script::Failure& failure, const char* name,
+                                Own&& own, OnEmpty&& onEmpty, const A&... args);
     // The BSON loading procedure: `name`(args) gives a list of BSON objects,
     // one record of T each (an object that cannot be read is logged and
     // skipped); own(records, queryStart, parseStart) hands them over. An empty

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../../../host/utils/Bson.h"
+#include "../../../host/utils/BsonNumbers.h"
 #include "../../../host/utils/Markets.h"
 #include "../../../host/utils/Text.h"
 #include "../../../host/vkbase/TraderCenter.h"
@@ -20,29 +21,6 @@ std::string jsonText(const std::string& text) {
     std::string utf8 = text;
     utils::safeGbk2Utf8(utf8);
     return "\"" + utils::jsonEscape(utf8) + "\"";
-}
-
-// An element of the "content" array as a category id: a 32-bit integer as it
-// stands, a 64-bit integer cut to its low 32 bits, a floating-point number
-// truncated toward zero (0 when it is not a number or lies outside the int
-// range), anything else 0.
-int categoryIdOf(const bson::BSONElement& element) {
-    switch (element.type()) {
-        case bson::NumberInt:
-            return element.numberInt();
-        case bson::NumberLong:
-            return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(element.numberLong())));
-        case bson::NumberDouble: {
-            double d = element.numberDouble();
-            if (!(d > static_cast<double>(std::numeric_limits<int>::min()) - 1.0 &&
-                  d < static_cast<double>(std::numeric_limits<int>::max()) + 1.0)) {
-                return 0;
-            }
-            return static_cast<int>(d);
-        }
-        default:
-            return 0;
-    }
 }
 
 }  // namespace
@@ -148,7 +126,8 @@ std::vector<int> LuaCategory::getLuaCategoryIDs() {
         bson::BSONElement content = result.getField("content");
         if (content.type() == bson::Array) {
             std::vector<int> read;
-            for (bson::BSONObjIterator it(content.embeddedObject()); it.more();) read.push_back(categoryIdOf(it.next()));
+            for (bson::BSONObjIterator it(content.embeddedObject()); it.more();)
+                read.push_back(utils::bsonNumberToInt(it.next()));
             ids.swap(read);
         }
         return true;

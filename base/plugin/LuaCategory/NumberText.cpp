@@ -1,11 +1,12 @@
 // Locale-independent readers of the number texts that the script returns.
 #include "NumberText.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <boost/lexical_cast.hpp>
-#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <system_error>
 #include <typeinfo>
 
 namespace pqservice {
@@ -13,7 +14,6 @@ namespace luacategory {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -28,56 +28,34 @@ bool equalsNoCase(const char* begin, const char* end, const char* word) {
 
 [[noreturn]] void badCast() { throw boost::bad_lexical_cast(typeid(std::string), typeid(double)); }
 
-}  // namespace
+// The "C" locale, made once for the whole process (never freed).
+locale_t classicLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+}
 
-bool readLeadingNumber(const std::string& text, double& value) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end && isSpace(*p)) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    if (p >= end || *p == '+' || *p == '-') return false;
-    double parsed = 0.0;
-    std::from_chars_result r{p, std::errc()};
-    if (end - p > 2 && p[0] == '0' && lower(p[1]) == 'x') {
-        r = std::from_chars(p + 2, end, parsed, std::chars_format::hex);
-        if (r.ptr == p + 2) {  // "0x" without hex digits reads as 0
-            parsed = 0.0;
-            r.ptr = p + 1;
-            r.ec = std::errc();
-        }
-    } else {
-        r = std::from_chars(p, end, parsed, std::chars_format::general);
-        if (r.ptr == p) return false;
-    }
-    if (r.ec == std::errc::result_out_of_range) {
-        // atof gives +-HUGE_VAL on overflow and 0 (or a denormal) on underflow.
-        bool overflow = false;
-        for (const char* q = p; q < r.ptr; ++q) {
-            if (lower(*q) == 'e' || lower(*q) == 'p') {
-                overflow = (q + 1 < r.ptr && q[1] != '-');
-                break;
-            }
-        }
-        if (r.ptr == p) return false;
-        parsed = overflow ? HUGE_VAL : 0.0;
-    }
-    value = negative ? -parsed : parsed;
+// strtod in the "C" locale; false when no number begins the text.
+bool readC(const char* text, double& value) {
+    const locale_t locale = classicLocale();
+    if (locale == static_cast<locale_t>(0)) return false;
+    char* end = nullptr;
+    const double parsed = strtod_l(text, &end, locale);
+    if (end == text) return false;
+    value = parsed;
     return true;
 }
+
+}  // namespace
+
+bool readLeadingNumber(const std::string& text, double& value) { return readC(text.c_str(), value); }
 
 double readStrictNumber(const std::string& text) {
     const char* p = text.data();
     const char* end = p + text.size();
-    const char* start = p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
         ++p;
-        start = p;
     }
     if (p >= end) badCast();
     if (equalsNoCase(p, end, "inf") || equalsNoCase(p, end, "infinity")) {
@@ -101,9 +79,8 @@ double readStrictNumber(const std::string& text) {
     }
     if (p != end) badCast();
     double parsed = 0.0;
-    std::from_chars_result r = std::from_chars(start, end, parsed, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != end) badCast();
-    return negative ? -parsed : parsed;
+    if (!readC(text.c_str(), parsed) || std::isinf(parsed)) badCast();
+    return parsed;
 }
 
 bool nearlyEqual(double a, double b) { return std::fabs(a - b) <= 0.00001; }

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../../host/utils/Bson.h"
@@ -49,14 +50,23 @@ std::vector<boost::shared_ptr<T>> withoutNulls(const std::vector<boost::shared_p
 template <typename T, typename Own, typename... A>
 void LuaCategory::loadTextRecords(const script::LogSite& site, const script::Failure& failure, const char* name,
                                   Own&& own, const A&... args) {
+    loadTextRecordsOrEmpty<T>(site, failure, name, std::forward<Own>(own), [] {}, args...);
+}
+
+template <typename T, typename Own, typename OnEmpty, typename... A>
+void LuaCategory::loadTextRecordsOrEmpty(const script::LogSite& site, const script::Failure& failure,
+                                         const char* name, Own&& own, OnEmpty&& onEmpty, const A&... args) {
     boost::lock_guard<boost::recursive_mutex> lua(m_luaMutex);
     lua_State* L = m_pLuaState;
     if (L == nullptr) return;
     std::string text;
     if (!script::ScriptGuard::run(L, site, failure, [&] { text = script::callResult<std::string>(L, name, args...); }))
         return;
-    if (text.empty()) return;
     try {
+        if (text.empty()) {
+            onEmpty();
+            return;
+        }
         bson::BSONObj obj = utils::utf8StringToBson(text);
         std::vector<boost::shared_ptr<T>> records;
         bson::BSONElement data = obj.getField("data");
@@ -158,24 +168,35 @@ void LuaCategory::initBondInfoDetail() {
     queryIBankBondInfoDetails();
 }
 
-// The map is rebuilt from each load that the script answered; a failed load
-// keeps the information of the one before.
+// The map is rebuilt from each load that the script answered (an empty text
+// answers that there is no extra information, and leaves the map empty); a
+// failed load keeps the information of the one before.
 void LuaCategory::queryIBankExtraInfos() {
     const script::LogSite site = PQ_LOG_SITE("pqservice::LuaCategory::queryIBankExtraInfos");
-    loadTextRecords<CBondExtraDetail>(
+    typedef boost::unordered_map<std::string, CBondExtraDetailPtr> ExtraMap;
+    auto replace = [&](ExtraMap& byCode) {
+        boost::unique_lock<boost::shared_mutex> lock(m_ibankExtraMutex);
+        m_mapIBankExtraInfos.swap(byCode);
+    };
+    auto emptyMap = [] {
+        ExtraMap map(16);
+        map.max_load_factor(1.0f);
+        return map;
+    };
+    loadTextRecordsOrEmpty<CBondExtraDetail>(
         site, script::shortFailure(), "queryIBankExtraInfos",
         [&](const std::vector<CBondExtraDetailPtr>& extras) {
-            boost::unordered_map<std::string, CBondExtraDetailPtr> byCode(16);
-            byCode.max_load_factor(1.0f);
+            ExtraMap byCode = emptyMap();
             for (const CBondExtraDetailPtr& extra : extras) {
                 if (extra) byCode[extra->m_strBondCode] = extra;  // a later record of a code wins
             }
             std::size_t size = byCode.size();
-            {
-                boost::unique_lock<boost::shared_mutex> lock(m_ibankExtraMutex);
-                m_mapIBankExtraInfos.swap(byCode);
-            }
+            replace(byCode);
             logInfo(site, "the ibankExtraInfos size = %1%", size);
+        },
+        [&] {
+            ExtraMap none = emptyMap();
+            replace(none);
         },
         dbParam());
 }
