@@ -466,5 +466,106 @@ TEST_F(ConditionalMembership, Ratings) {
     }
 }
 
+// Every membership path that reads through the script category service,
+// asked while one script function fails once: the failed read is logged
+// once, answers false and is memoised nowhere (neither at the id asked nor
+// at a group over it), so the question asked again follows the data without
+// a clear. A real no keeps its memo.
+class ReadFailureTest : public ConditionalTest {
+protected:
+    void SetUp() override {
+        ConditionalTest::SetUp();
+        startScripts("", R"LUA(
+failing = {}
+for _, n in ipairs({"isStockInLuaCategory", "getIssueId", "getBondRemainYear", "getCompanyCredit"}) do
+  local plain = _G[n]
+  _G[n] = function(...)
+    if failing[n] then failing[n] = nil; error(n .. " failed", 0) end
+    return plain(...)
+  end
+end
+members["SH|019547|10001"] = true
+members["ISSUER|ISS1|120001"] = true
+values["getIssueId|SH|019547"] = "ISS1"
+values["getIssueName|SH|019547"] = "Issue one"
+values["getBondRemainYear|SH|019547"] = "3.5"
+values["getCompanyCredit|SH|019547"] = "AA"
+)LUA");
+        addInstrument("SH", "019547");
+        addInstrument("SH", "019548");
+        logic(70001, "[10001]", "[0]");   // (10001)
+        logic(70002, "[10001]", "[2]");   // (!10001)
+        logic(70003, "[70001]", "[0]");   // a group over the group
+        logic(40001, "[10001]", "[0]");   // a grouping id with a logic definition
+        logic(70004, "[50002]", "[0]");   // a conditional operand
+        logic(70005, "[120001]", "[0]");  // an issuer operand
+        define(50001, conditionText(10001, 2001, anyValue()));         // scripted scope
+        define(50002, conditionText(kEverything, 2903, atLeast("1")));  // remaining years
+        define(50003, conditionText(kEverything, 2908, anyValue(), ", \"StrValue\": \"Issue one\""));
+        define(50004, conditionText(kEverything, 4001, anyValue()));  // corporate rating
+        clearLog();
+    }
+    void logic(int id, const std::string& ids, const std::string& ops) {
+        cat().updateLogicGroupingCategory(
+            id, "{\"m_logicCategory\": [{\"m_nCatalogID\": " + ids + ", \"m_logicalOperation\": " + ops + "}]}");
+    }
+    void clearEveryMemo() {
+        cat().clearCategoryCache(-1);
+        service().clearCategoryCache(-1);
+        service().clearStringCache();
+        service().clearDoubleCache();
+    }
+    bool ask(const std::string& code, int id) { return cat().isStockInCppCategory("SH", code, code, id); }
+};
+
+TEST_F(ReadFailureTest, AFailedReadIsNoAnswerOnEveryPath) {
+    struct Case {
+        const char* failing;  // the script function that fails once
+        int id;
+        bool member;  // the answer once the script works
+    };
+    const Case cases[] = {
+        {"isStockInLuaCategory", 70001, true},   {"isStockInLuaCategory", 70002, false},
+        {"isStockInLuaCategory", 70003, true},   {"isStockInLuaCategory", 40001, true},
+        {"isStockInLuaCategory", 120001, true},  {"getIssueId", 120001, true},
+        {"getIssueId", 70005, true},             {"isStockInLuaCategory", 50001, true},
+        {"getBondRemainYear", 50002, true},      {"getBondRemainYear", 70004, true},
+        {"getIssueId", 50003, true},             {"getCompanyCredit", 50004, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.failing) + " " + std::to_string(c.id));
+        clearEveryMemo();
+        serviceLua(std::string("failing.") + c.failing + " = true");
+        clearLog();
+        EXPECT_FALSE(ask("019547", c.id));
+        EXPECT_EQ(messagesAt(utils::LOG_ERROR).size(), 1u);
+        EXPECT_EQ(Access::memo(cat()).size(), 0u);
+        EXPECT_EQ(ask("019547", c.id), c.member);
+        EXPECT_EQ(ask("019547", c.id), c.member);
+    }
+}
+
+TEST_F(ReadFailureTest, ARealNoKeepsItsMemo) {
+    // 019548: in no scripted category, no issue data, no remaining years, no
+    // rating.
+    for (int id : {70001, 120001, 50001, 50002, 50003, 50004}) EXPECT_FALSE(ask("019548", id)) << id;
+    EXPECT_TRUE(messagesAt(utils::LOG_ERROR).empty());
+    serviceLua(R"(
+members["SH|019548|10001"] = true
+values["getIssueId|SH|019548"] = "ISS1"
+values["getIssueName|SH|019548"] = "Issue one"
+values["getBondRemainYear|SH|019548"] = "3.5"
+values["getCompanyCredit|SH|019548"] = "AA"
+)");
+    service().clearCategoryCache(-1);
+    service().clearStringCache();
+    service().clearDoubleCache();
+    // The catalogue's memo keeps the answers that were read...
+    for (int id : {70001, 120001, 50001, 50002, 50003, 50004}) EXPECT_FALSE(ask("019548", id)) << id;
+    // ... until it is cleared.
+    cat().clearCategoryCache(-1);
+    for (int id : {70001, 120001, 50001, 50002, 50003, 50004}) EXPECT_TRUE(ask("019548", id)) << id;
+}
+
 }  // namespace
 }  // namespace pqtest

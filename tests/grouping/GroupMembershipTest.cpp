@@ -119,10 +119,17 @@ TEST_F(GroupMembershipTest, CyclesAndDeepChainsOfLogicGroupsAnswerFalse) {
     EXPECT_FALSE(Access::logic(cat(), "SH", "600000", 70001));
     Access::setTokens(cat(), 70003, "70003");
     EXPECT_FALSE(Access::logic(cat(), "SH", "600000", 70003));
-    // The answer of a group met again is false: "!" of it is true.
+    // A cycle has no answer: false whatever operator stands over it, at
+    // every group of the walk, asked directly or through the dispatch.
     Access::setTokens(cat(), 70004, "!70005");
     Access::setTokens(cat(), 70005, "70004");
-    EXPECT_TRUE(Access::logic(cat(), "SH", "600000", 70004));
+    Access::setTokens(cat(), 70006, "!(70004 & 1002)");
+    Access::setTokens(cat(), 70007, "!70007 | 1003");
+    for (int id : {70004, 70005, 70006, 70007}) {
+        EXPECT_FALSE(Access::logic(cat(), "SH", "600000", id)) << id;
+        EXPECT_FALSE(cat().isStockInCppCategory("SH", "600000", "", id)) << id;
+    }
+    EXPECT_FALSE(Access::operand(cat(), "70004", "SH", "600000"));
 
     const int depth = Access::maxLogicGroupDepth();
     const int first = 71001;

@@ -87,6 +87,39 @@ TEST_F(GroupingLoadTest, FailedOrUnreadableIdListsKeepTheStore) {
     }
 }
 
+// A reload in which the read of some listed ids fails: those keep their
+// old definitions, the others are replaced, ids no longer listed go.
+TEST_F(GroupingLoadTest, AReloadKeepsTheDefinitionOfAnIdWhoseReadFails) {
+    loadScript(R"lua(
+groupingIds = '{"ids":[40001, 40002, 40003, 40004, 40005, 40006]}'
+for _, id in ipairs({"40001", "40002", "40003", "40004", "40005", "40006"}) do
+  definitions[id] = '{"description": {"SubCategoryIDs": [1003]}}'
+end
+names["40001"] = function() error("no name", 0) end
+definitions["40003"] = function() error("no definition", 0) end
+definitions["40004"] = '{"description"'
+definitions["40005"] = '{}'
+insts["40006"] = "x"
+)lua");
+    for (int id : {40001, 40002, 40003, 40004, 40005, 40006, 40009}) {
+        cat().updateGroupingCategory(id, definition("[1002]"));
+    }
+    cat().readGroupingCategoryIds();
+    const std::vector<int> old{1002};
+    EXPECT_EQ(Access::groupMembers(cat(), 40001), old);                 // name failed
+    EXPECT_EQ(Access::groupMembers(cat(), 40002), std::vector<int>{1003});
+    EXPECT_EQ(Access::groupMembers(cat(), 40003), old);                 // definition failed
+    EXPECT_EQ(Access::groupMembers(cat(), 40004), old);                 // definition not JSON
+    EXPECT_EQ(Access::groupMembers(cat(), 40005), std::vector<int>{-1}); // read, and empty
+    EXPECT_EQ(Access::groupMembers(cat(), 40006), old);                 // institution not a number
+    EXPECT_EQ(Access::groupMembers(cat(), 40009), std::vector<int>{-1}); // no longer listed
+    EXPECT_TRUE(Access::group(cat(), "SH", "600000", 40001));
+    EXPECT_FALSE(Access::group(cat(), "SH", "600000", 40002));
+    // Registered: the ids whose every read succeeded.
+    for (int id : {40002, 40004, 40005}) EXPECT_TRUE(cat().getCategory(id)) << id;
+    for (int id : {40001, 40003, 40006}) EXPECT_FALSE(cat().getCategory(id)) << id;
+}
+
 TEST_F(GroupingLoadTest, FailuresOfOneCategoryLeaveWhatWasReadBefore) {
     struct Case {
         const char* what;

@@ -166,6 +166,51 @@ types["70002"] = 5
     EXPECT_EQ(lua_gettop(cat().luaState()), 0);
 }
 
+// A full reload in which the read of some listed ids fails: those keep
+// their old definitions and nodes (and answer as before), the others are
+// replaced, and ids no longer listed go.
+TEST_F(LogicGroupingTest, AFullReloadKeepsTheDefinitionOfAnIdWhoseReadFails) {
+    loadScript(R"lua(
+logicIds = '{"ids":[70001, 70002, 70003, 70004, 70005, 70006, 70007]}'
+names["70001"] = function() error("no name", 0) end
+definitions["70002"] = '{"m_logicCategory": [{"m_nCatalogID": [70007], "m_logicalOperation": [0]}]}'
+definitions["70007"] = '{"m_logicCategory": [{"m_nCatalogID": [1003], "m_logicalOperation": [0]}]}'
+definitions["70003"] = function() error("no definition", 0) end
+definitions["70004"] = '{"m_logicCategory"'
+definitions["70005"] = '{}'
+types["70006"] = 6
+)lua");
+    for (int id : {70001, 70002, 70003, 70004, 70005, 70006, 70009}) {
+        cat().updateLogicGroupingCategory(id, terms(term("[1002, 80000]", "[0, 1]")));
+    }
+    // The old definition of 70007 names 70002, whose new one names 70007:
+    // old and new together would close a cycle, the new ones alone do not.
+    cat().updateLogicGroupingCategory(70007, terms(term("[70002]", "[0]")));
+    ASSERT_EQ(Access::nest(cat()).at(70009), std::vector<int>{80000});
+    ASSERT_TRUE(cat().isStockInCppCategory("SH", "600000", "", 70001));
+
+    cat().readLogicGroupingCategoryIds(-1, 1);
+    const std::string old = "( 1002 | 80000 )";
+    EXPECT_EQ(Access::tokens(cat(), 70001), old);       // name failed
+    EXPECT_EQ(Access::tokens(cat(), 70002), "( 70007 )");
+    EXPECT_EQ(Access::tokens(cat(), 70007), "( 1003 )");
+    EXPECT_EQ(Access::tokens(cat(), 70003), old);       // definition failed
+    EXPECT_EQ(Access::tokens(cat(), 70004), old);       // definition not JSON
+    EXPECT_EQ(Access::tokens(cat(), 70005), "<none>");  // read, and empty
+    EXPECT_EQ(Access::tokens(cat(), 70006), old);       // type not a text
+    EXPECT_EQ(Access::tokens(cat(), 70009), "<none>");  // no longer listed
+    const std::map<int, std::vector<int>> nest = Access::nest(cat());
+    for (int id : {70001, 70003, 70004, 70006}) EXPECT_EQ(nest.at(id), (std::vector<int>{80000})) << id;
+    EXPECT_EQ(nest.at(70002), std::vector<int>{70007});
+    EXPECT_EQ(nest.at(70007), std::vector<int>{});
+    EXPECT_EQ(nest.count(70005), 0u);
+    EXPECT_EQ(nest.count(70009), 0u);
+    EXPECT_TRUE(cat().isStockInCppCategory("SH", "600000", "", 70001));
+    EXPECT_TRUE(cat().isStockInCppCategory("SH", "600000", "", 70003));
+    EXPECT_FALSE(cat().isStockInCppCategory("SH", "600000", "", 70002));
+    EXPECT_TRUE(cat().isStockInCppCategory("SZ", "000001", "", 70002));
+}
+
 TEST_F(LogicGroupingTest, TypeAndInstitutionTextsAreReadAsAtoiReadsThem) {
     const std::pair<const char*, int> cases[] = {{"12a", 12}, {"", 0}, {" -3", -3}, {"x1", 0}, {"+22", 22}};
     for (const auto& c : cases) {

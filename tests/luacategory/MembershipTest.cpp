@@ -107,6 +107,26 @@ TEST_F(MembershipTest, FailuresAreLoggedAndStoreNothing) {
     EXPECT_EQ(calls("isStockInLuaCategory"), 1);
 }
 
+// The tri-state answer that the catalogue's tests use: a failed read (a
+// script error, no Lua state) is Unknown and counted for the calling
+// thread; a real no is No.
+TEST_F(MembershipTest, AFailedReadIsUnknownApartFromNo) {
+    using pqservice::MembershipAnswer;
+    const uint64_t before = pqservice::LuaCategory::failedReadCount();
+    EXPECT_EQ(service().luaCategoryAnswer("SH", "600000", "name", 10001), MembershipAnswer::Yes);
+    EXPECT_EQ(service().luaCategoryAnswer("SH", "600001", "name", 10001), MembershipAnswer::No);
+    EXPECT_EQ(pqservice::LuaCategory::failedReadCount(), before);
+    runLua("memberError = 'no table'");
+    EXPECT_EQ(service().luaCategoryAnswer("SH", "600002", "name", 10001), MembershipAnswer::Unknown);
+    EXPECT_EQ(pqservice::LuaCategory::failedReadCount(), before + 1);
+    // Memoised answers are answered as they were read.
+    EXPECT_EQ(service().luaCategoryAnswer("SH", "600001", "name", 10001), MembershipAnswer::No);
+
+    pqservice::LuaCategory withoutState;
+    EXPECT_EQ(withoutState.luaCategoryAnswer("SH", "600000", "name", 10001), MembershipAnswer::Unknown);
+    EXPECT_EQ(pqservice::LuaCategory::failedReadCount(), before + 2);
+}
+
 TEST_F(MembershipTest, BeijingAndNeeqFalseAnswersRetryWithTheSecondCode) {
     addInstrument("BJ", "830001", "S830001");
     addInstrument("NEEQ", "870001", "S870001");

@@ -65,6 +65,7 @@ struct CppCategoryTestAccess {
     }
     static void genCategoryIdList(CppCategory& c) { c.genCategoryIdList(); }
     static MembershipMemo& memo(CppCategory& c) { return c.m_mapCategoryCache; }
+    static boost::recursive_mutex& categoryMutex(CppCategory& c) { return c.m_categoryMutex; }
     static bool isStockInCategory_base(const CppCategory& c, const std::string& market, const std::string& code,
                                        const std::string& name, int id) {
         return c.isStockInCategory_base(market, code, name, id);

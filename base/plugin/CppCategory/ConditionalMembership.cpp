@@ -6,7 +6,9 @@
 // changed in place). The measured values come from the host's data centre
 // and market data, from the script category service's reference getters
 // (each under that service's own lock) and, for one type, from the custom
-// item lists (under m_customItemsMutex, shared). The test never recurses
+// item lists (under m_customItemsMutex, shared). A scope or a value that
+// could not be read makes the answer unknown (not memoised), apart from a
+// scope or a getter that answers no. The test never recurses
 // into another user category: a scope is tested with the base or the
 // scripted-category test only, so no walk over nested definitions happens
 // here and a cycle among conditional scopes cannot recurse.
@@ -141,33 +143,48 @@ bool isEveryIssuerWindowInRange(const std::vector<boost::shared_ptr<CBondIssuerI
 
 bool CppCategory::isStockInConditionalCategory(const std::string& market, const std::string& code,
                                                const std::string& name, int id) const {
-    if (!inRange(id, 50001, 59998)) return false;
+    return conditionalAnswer(market, code, name, id) == MembershipAnswer::Yes;
+}
+
+MembershipAnswer CppCategory::conditionalAnswer(const std::string& market, const std::string& code,
+                                                const std::string& name, int id) const {
+    if (!inRange(id, 50001, 59998)) return MembershipAnswer::No;
     boost::shared_ptr<CConditionalCategory> record;
     {
         boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
         auto it = m_mapConditionalCategories.find(id);
         if (it != m_mapConditionalCategories.end()) record = it->second;
     }
-    if (!record) return false;
+    if (!record) return MembershipAnswer::No;
     CInstrumentDetailPtr instrument = TraderCenter::instance()->getDataCenter()->getInstrument(market, code);
-    if (!isInConditionalScope(market, code, name, instrument != nullptr, record->m_nScopeCategoryId)) return false;
-    return isConditionMet(market, code, id, *record, instrument);
+    const MembershipAnswer scope =
+        conditionalScopeAnswer(market, code, name, instrument != nullptr, record->m_nScopeCategoryId);
+    if (scope != MembershipAnswer::Yes) return scope;
+    // A getter that could not read its value (a failed read of the script
+    // category service, logged there) makes the answer unknown; a getter
+    // without a value is a no.
+    const uint64_t failedBefore = LuaCategory::failedReadCount();
+    if (isConditionMet(market, code, id, *record, instrument)) return MembershipAnswer::Yes;
+    return LuaCategory::failedReadCount() != failedBefore ? MembershipAnswer::Unknown : MembershipAnswer::No;
 }
 
-bool CppCategory::isInConditionalScope(const std::string& market, const std::string& code, const std::string& name,
-                                       bool instrumentExists, int scopeId) const {
+MembershipAnswer CppCategory::conditionalScopeAnswer(const std::string& market, const std::string& code,
+                                                     const std::string& name, bool instrumentExists,
+                                                     int scopeId) const {
     const bool otc = utils::isOtcMarket(market);
     if (!otc && instrumentExists) {
+        MembershipAnswer answer = MembershipAnswer::No;
         if (inRange(scopeId, 1, 3000) || inRange(scopeId, 160001, 170000)) {
-            if (isStockInCategory_base(market, code, name, scopeId)) return true;
+            answer = baseAnswer(market, code, name, scopeId);
         } else if (inRange(scopeId, 10001, 40000)) {
-            if (utils::CSingletonT<LuaCategory>::instance()->isStockInLuaCategory(market, code, name, scopeId))
-                return true;
+            answer = utils::CSingletonT<LuaCategory>::instance()->luaCategoryAnswer(market, code, name, scopeId);
         }
+        // Not an OTC market: the rule below could not pass it either.
+        if (answer != MembershipAnswer::No) return answer;
     }
     // OTC instruments are not in the data centre: their scope categories
     // (5500 to 5599) are taken as they stand.
-    return otc && inRange(scopeId, 5500, 5599);
+    return membershipOf(otc && inRange(scopeId, 5500, 5599));
 }
 
 bool CppCategory::isConditionMet(const std::string& market, const std::string& code, int id,

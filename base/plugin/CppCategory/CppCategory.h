@@ -31,6 +31,7 @@
 #include "../../../host/utils/Bson.h"
 #include "../../../host/utils/MySQLConf.h"
 #include "../../../host/utils/Singleton.h"
+#include "../MembershipAnswer.h"
 #include "MembershipMemo.h"
 
 struct lua_State;
@@ -59,8 +60,10 @@ public:
     // Host interface; changes no state.
     void updateMaxTradeDay(const std::string& day);
     // Empties the membership memo, then creates product categories for
-    // futures and futures-option products not yet known. Null entries are
-    // skipped. Locks m_cacheMutex, then m_categoryMutex (never both).
+    // futures and futures-option products not yet known, then empties the
+    // memo again (an answer given meanwhile may predate a new category).
+    // Null entries are skipped. Locks m_cacheMutex, then m_categoryMutex,
+    // then m_cacheMutex (never two at once).
     void updateInstrumentList(const std::string& market, const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments);
     // Always true: the connect markets count in the all-stock categories.
     bool getAllStockMergeHGTAndSGT();
@@ -83,7 +86,10 @@ public:
 
     // ---- membership (Membership.cpp) ----
 
-    // Memoised membership of (market, code) in category id. Never throws.
+    // Memoised membership of (market, code) in category id. Never throws. A
+    // test that could not read its data (a failed read of the script
+    // category service, logged there) or that threw (logged here) answers
+    // false and is not memoised; a cycle among logic groups answers false.
     bool isStockInCppCategory(const std::string& market, const std::string& code, const std::string& name, int id);
     // Futures product test for product ids, else the system test; no memo.
     bool isStockInCategoryForTS(const std::string& market, const std::string& code, const std::string& name, int id);
@@ -261,11 +267,15 @@ public:
     //      GroupMembership.cpp, NestTopology.cpp) ----
 
     // Reloads every grouping category: empties the membership memo, asks the
-    // script for the ids ("queryGroupingCategoryIds"), empties the grouping
-    // store and reads each id with readGroupingCategory, in list order. A
-    // failed id query is logged and changes nothing more; a text that does
-    // not parse is logged (ERROR) and keeps the store. Locks m_cacheMutex,
-    // m_luaMutex (for the call only) and m_groupingMutex, one at a time.
+    // script for the ids ("queryGroupingCategoryIds"), reads each id as
+    // readGroupingCategory does, in list order, then replaces the grouping
+    // store: the new definitions, the old one of each listed id whose own
+    // read failed (a failed call, an institution that is not an integer, a
+    // definition that does not parse), nothing for the ids no longer listed
+    // or read as empty. A failed id query is logged and changes nothing more;
+    // a text that does not parse is logged (ERROR) and keeps the store.
+    // Locks m_cacheMutex, m_luaMutex (for the calls only), m_categoryMutex
+    // and m_groupingMutex, one at a time.
     void readGroupingCategoryIds();
     // Reads one grouping category's definition ("queryGroupingCategory"),
     // stores it (updateGroupingCategory), then reads its name and institution
@@ -293,7 +303,11 @@ public:
     // (id < 0, "queryLogicGroupingCategoryIds"): name, trade type,
     // institution, registration (system type 8) and definition. A failed id
     // query is logged and keeps every token list; a failure for one id is
-    // logged and the next id follows. Empties the memo of the id (all of it
+    // logged and the next id follows. The definitions are applied once every
+    // id is read; a full reload then drops the token lists and logic-grouping
+    // nodes of the ids no longer listed (or read as empty), while a listed id
+    // whose own read failed (a failed call, a definition that does not
+    // parse) keeps its token list and node. Empties the memo of the id (all of it
     // for a negative id) before and, when reading, after the definitions are
     // replaced. Holds m_luaMutex for each id's block, with
     // m_categoryMutex and m_logicGroupingMutex (m_nestMutex, m_logicItemsMutex
@@ -428,6 +442,14 @@ private:
                                 FtProduct, System };
     static MembershipTest membershipTestOf(int id);
     bool isStockInCategory_base(const std::string& market, const std::string& code, const std::string& name, int id) const;
+    // The base path and the issuer test with Unknown for data that could not
+    // be read: a failed read of the script category service (a script error,
+    // a result of the wrong type, no Lua state; logged there). The bool tests
+    // answer false for it; the dispatch memoises nothing for it.
+    MembershipAnswer baseAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                int id) const;
+    MembershipAnswer issuerAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                  int id) const;
     bool isStockInCategory_normal(const std::string& market, const std::string& code, const std::string& name, int id) const;
     bool isStockInCategory_ftProduct(const std::string& market, const std::string& code, const std::string& name, int id) const;
     bool isStockInRatingCategory(const std::string& code, int id) const;
@@ -440,9 +462,13 @@ private:
     // from nDur days before yesterday up to yesterday (0 when none traded);
     // logged at DEBUG.
     double getAverageDealAmount(const std::string& market, const std::string& code, int nDur) const;
+    // The conditional test with Unknown for a scope or a value that could
+    // not be read (isStockInConditionalCategory answers false for it).
+    MembershipAnswer conditionalAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                       int id) const;
     // Whether (market, code) passes the scope test of a conditional category.
-    bool isInConditionalScope(const std::string& market, const std::string& code, const std::string& name,
-                              bool instrumentExists, int scopeId) const;
+    MembershipAnswer conditionalScopeAnswer(const std::string& market, const std::string& code,
+                                            const std::string& name, bool instrumentExists, int scopeId) const;
     // The measure-and-compare step of the conditional test for one record.
     bool isConditionMet(const std::string& market, const std::string& code, int id,
                         const CConditionalCategory& condition,
@@ -455,17 +481,39 @@ private:
     // ---- grouping and logic-grouping categories (Grouping.cpp, LogicGrouping.cpp,
     //      GroupMembership.cpp, NestTopology.cpp) ----
     // Deepest nesting of logic groups that one membership test follows; a
-    // deeper chain, or a group met again on its own path, answers false.
+    // deeper chain, or a group met again on its own path, has no answer: the
+    // whole test answers false, whatever operator stands over it.
     static const int kMaxLogicGroupDepth = 64;
+    // One evaluation of a logic group with the groups nested in it: the
+    // groups on the current path, and whether an operand could not be read
+    // (the walk is unknown) or a cycle or too deep a chain was met (the walk
+    // answers no).
+    struct LogicWalk {
+        std::vector<int> path;
+        bool unknown = false;
+        bool cycle = false;
+    };
     // Grouping test: the instrument is in some member (base test). Locks
     // m_groupingMutex to take the record only.
     bool isStockInCategory_group(const std::string& market, const std::string& code, const std::string& name,
                                  int id) const;
+    // Yes when a member holds the instrument; else Unknown when a member
+    // could not be read; else No.
+    MembershipAnswer groupAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                 int id) const;
+    // The logic-grouping test within a walk: Unknown once any operand of the
+    // walk could not be read; No once the walk met a cycle. An exception of
+    // an operand's test passes to the caller. Locks m_logicGroupingMutex to
+    // copy the token list only.
+    MembershipAnswer logicGroupAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                      int id, LogicWalk& walk) const;
     // The operand callback of a logic expression: conditional ids go to the
     // conditional test, logic-grouping ids to the logic-grouping test, every
     // other id to the base test.
     bool handleCallBack_logicGroupCategory(const std::string& operand, const std::string& market,
                                            const std::string& code, const std::string& name) const;
+    MembershipAnswer operandAnswer(const std::string& operand, const std::string& market, const std::string& code,
+                                   const std::string& name, LogicWalk& walk) const;
     // Appends the items of the id's item categories to out. False (logged,
     // nothing appended) when the script call fails or its text does not
     // parse. Locks m_logicItemsMutex, then (released) m_luaMutex.
@@ -475,6 +523,37 @@ private:
     std::vector<int> getSubGroupingCategoryId(int id, std::vector<bson::BSONElement>& terms);
     // The id's item category ids become `ids`. Locks m_logicItemsMutex.
     void setLogicItemCategoryIds(int id, const std::vector<int>& ids);
+    // How a definition text reads: no definition (an empty object, or one
+    // without the definition's member), not readable (logged, ERROR), or read.
+    enum class DefinitionRead { Empty, Unreadable, Read };
+    // The grouping record of a definition text ("description"). Takes no lock.
+    DefinitionRead parseGroupingDefinition(const std::string& json, boost::shared_ptr<CSysCategoryGroup>& out) const;
+    // The texts of one grouping category: "queryGroupingCategory", then (when
+    // that call succeeded) "queryCategoryName" and "queryCategoryInstitution"
+    // (an integer text). Each failure is logged (ERROR). Locks m_luaMutex for
+    // the calls only.
+    struct GroupingTexts {
+        bool definitionRead = false;
+        bool nameRead = false;
+        std::string json;
+        std::string name;
+        int institution = -1;
+    };
+    void queryGroupingTexts(int id, GroupingTexts& texts);
+    // A logic definition as parsed from its text, before any store changes.
+    struct LogicDefinition {
+        std::string json;
+        std::list<std::string> tokens;
+        std::vector<int> nested;   // nested children (nest ids)
+        std::vector<int> itemIds;  // item category ids
+        std::vector<int> subIds;   // catalog ids for the cycle test
+    };
+    DefinitionRead parseLogicGroupingDefinition(int id, const std::string& json, LogicDefinition& out);
+    // Stores a parsed definition: token list, nested children and item ids,
+    // then the cycle test (a definition that closes a cycle loses its token
+    // list, logged). Locks m_logicGroupingMutex (m_nestMutex, m_logicItemsMutex
+    // inside).
+    void storeLogicGroupingDefinition(int id, const LogicDefinition& definition);
     // The member rows of one logic-grouping category, "[...]"; false when its
     // items could not be read.
     bool logicGroupingRows(int id, const std::map<std::string, boost::shared_ptr<CInstrumentDetail>>& instruments,

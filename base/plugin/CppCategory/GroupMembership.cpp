@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <boost/thread/locks.hpp>
 #include <cstdlib>
+#include <exception>
 
 #include "../../../host/records/GroupRecords.h"
 #include "../../../host/utils/ExpressionHandler.h"
+#include "../../../host/utils/Log.h"
 #include "../../../host/utils/Markets.h"
 #include "../../../host/vkbase/TraderCenter.h"
 #include "CppCategory.h"
@@ -21,40 +23,62 @@ namespace {
 
 inline bool inRange(int id, int first, int last) { return id >= first && id <= last; }
 
-// The logic groups under evaluation on this thread, outermost first: a group
-// met again on its own path, or a path deeper than the limit, answers false
-// instead of recursing without end.
-thread_local std::vector<int> t_logicGroupPath;
-
-class LogicGroupPathEntry {
-public:
-    explicit LogicGroupPathEntry(int id) { t_logicGroupPath.push_back(id); }
-    ~LogicGroupPathEntry() { t_logicGroupPath.pop_back(); }
-    LogicGroupPathEntry(const LogicGroupPathEntry&) = delete;
-    LogicGroupPathEntry& operator=(const LogicGroupPathEntry&) = delete;
-};
+const char* const kLogicTestOp = "pqservice::CppCategory::isStockInCategory_logicGroup";
 
 }  // namespace
 
 bool CppCategory::isStockInCategory_group(const std::string& market, const std::string& code,
                                           const std::string& name, int id) const {
+    return groupAnswer(market, code, name, id) == MembershipAnswer::Yes;
+}
+
+MembershipAnswer CppCategory::groupAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                          int id) const {
     boost::shared_ptr<CSysCategoryGroup> group;
     {
         boost::lock_guard<boost::recursive_mutex> lock(m_groupingMutex);
         auto it = m_mapGroupingCategories.find(id);
         if (it != m_mapGroupingCategories.end()) group = it->second;
     }
-    if (!group) return false;
+    if (!group) return MembershipAnswer::No;
+    // A member that holds the instrument settles it; otherwise a member that
+    // could not be read leaves the answer unknown.
+    bool unknown = false;
     for (int member : group->m_vecSubCategoryIds) {
-        if (isStockInCategory_base(market, code, name, member)) return true;
+        const MembershipAnswer answer = baseAnswer(market, code, name, member);
+        if (answer == MembershipAnswer::Yes) return answer;
+        if (answer == MembershipAnswer::Unknown) unknown = true;
     }
-    return false;
+    return unknown ? MembershipAnswer::Unknown : MembershipAnswer::No;
 }
 
 bool CppCategory::isStockInCategory_logicGroup(const std::string& market, const std::string& code,
                                                const std::string& name, int id) const {
-    if (std::find(t_logicGroupPath.begin(), t_logicGroupPath.end(), id) != t_logicGroupPath.end()) return false;
-    if (t_logicGroupPath.size() >= static_cast<std::size_t>(kMaxLogicGroupDepth)) return false;
+    // The dispatch calls logicGroupAnswer itself and logs what it throws;
+    // here (the table writer) a failed test is logged and no membership.
+    try {
+        LogicWalk walk;
+        return logicGroupAnswer(market, code, name, id, walk) == MembershipAnswer::Yes;
+    } catch (const std::exception& e) {
+        PQ_LOG(utils::LOG_ERROR, kLogicTestOp, "membership test of category %1% for %2%.%3% failed, %4%", id, market,
+               code, e.what());
+    } catch (...) {
+        PQ_LOG(utils::LOG_ERROR, kLogicTestOp, "membership test of category %1% for %2%.%3% failed, unknown error", id,
+               market, code);
+    }
+    return false;
+}
+
+MembershipAnswer CppCategory::logicGroupAnswer(const std::string& market, const std::string& code,
+                                               const std::string& name, int id, LogicWalk& walk) const {
+    // A group met again on its own path, or a path deeper than the limit,
+    // has no answer: the whole walk answers false, whatever operator stands
+    // over the group (a "!" over it included).
+    if (std::find(walk.path.begin(), walk.path.end(), id) != walk.path.end() ||
+        walk.path.size() >= static_cast<std::size_t>(kMaxLogicGroupDepth)) {
+        walk.cycle = true;
+        return MembershipAnswer::No;
+    }
 
     utils::ExpressionHandler::Tokens tokens;
     {
@@ -62,26 +86,42 @@ bool CppCategory::isStockInCategory_logicGroup(const std::string& market, const 
         auto it = m_mapLogicGroupingTokens.find(id);
         if (it != m_mapLogicGroupingTokens.end()) tokens = it->second;
     }
-    try {
-        LogicGroupPathEntry entry(id);
-        const std::string m(market), c(code), n(name);
-        utils::ExpressionHandler::OperandFunction operand = [this, m, c, n](const std::string& text) {
-            return handleCallBack_logicGroupCategory(text, m, c, n);
-        };
-        return utils::ExpressionHandler::handle(tokens, operand);
-    } catch (...) {
-        return false;
-    }
+    walk.path.push_back(id);
+    const std::string m(market), c(code), n(name);
+    // Once an operand could not be read, or a cycle was met, the walk's
+    // answer is settled: later operands are not asked.
+    utils::ExpressionHandler::OperandFunction operand = [this, m, c, n, &walk](const std::string& text) {
+        if (walk.unknown || walk.cycle) return false;
+        const MembershipAnswer answer = operandAnswer(text, m, c, n, walk);
+        if (answer == MembershipAnswer::Unknown) walk.unknown = true;
+        return answer == MembershipAnswer::Yes;
+    };
+    // An exception of an operand's test passes to the caller (the dispatch
+    // logs it and memoises nothing).
+    const bool value = utils::ExpressionHandler::handle(tokens, operand);
+    walk.path.pop_back();
+    // The value of an expression read past an operand that could not be
+    // read may hang on it (a "!" over it): the group is unknown.
+    if (walk.unknown) return MembershipAnswer::Unknown;
+    if (walk.cycle) return MembershipAnswer::No;
+    return membershipOf(value);
 }
 
 bool CppCategory::handleCallBack_logicGroupCategory(const std::string& operand, const std::string& market,
                                                     const std::string& code, const std::string& name) const {
+    LogicWalk walk;
+    const MembershipAnswer answer = operandAnswer(operand, market, code, name, walk);
+    return !walk.cycle && answer == MembershipAnswer::Yes;
+}
+
+MembershipAnswer CppCategory::operandAnswer(const std::string& operand, const std::string& market,
+                                            const std::string& code, const std::string& name, LogicWalk& walk) const {
     const int id = std::atoi(operand.c_str());
-    if (inRange(id, 50001, 59998)) return isStockInConditionalCategory(market, code, name, id);
+    if (inRange(id, 50001, 59998)) return conditionalAnswer(market, code, name, id);
     if (inRange(id, 70001, 80000) || inRange(id, 131000, 131999)) {
-        return isStockInCategory_logicGroup(market, code, name, id);
+        return logicGroupAnswer(market, code, name, id, walk);
     }
-    return isStockInCategory_base(market, code, name, id);
+    return baseAnswer(market, code, name, id);
 }
 
 bool CppCategory::isStockInGroupCategory(const std::string& market, const std::string& code, const std::string& name,

@@ -4,9 +4,13 @@
 // tables.
 //
 // m_luaMutex is held only around the script calls; the store and the
-// registry are changed outside it, and no two locks are held at once.
+// registry are changed outside it, and no two locks are held at once. A
+// reload reads every listed id before it replaces the store, so that an id
+// whose own read fails keeps its old definition.
 #include <boost/lexical_cast.hpp>
 #include <boost/thread/locks.hpp>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 #include "../../../common/IntText.h"
@@ -45,11 +49,33 @@ void CppCategory::readGroupingCategoryIds() {
     try {
         std::vector<int> ids;
         readIdsArray(utils::utf8StringToBson(text), ids);
-        {
-            boost::lock_guard<boost::recursive_mutex> lock(m_groupingMutex);
-            m_mapGroupingCategories.clear();
+        // Every listed id is read first. The store then takes the new
+        // definitions and keeps the old one of each listed id whose own read
+        // failed; ids no longer listed, or read as empty, go.
+        std::map<int, boost::shared_ptr<CSysCategoryGroup>> fresh;
+        std::set<int> kept;
+        for (int id : ids) {
+            GroupingTexts texts;
+            queryGroupingTexts(id, texts);
+            if (!texts.definitionRead || !texts.nameRead) {
+                kept.insert(id);
+                continue;
+            }
+            boost::shared_ptr<CSysCategoryGroup> group;
+            const DefinitionRead read = parseGroupingDefinition(texts.json, group);
+            if (read == DefinitionRead::Unreadable) {
+                kept.insert(id);
+            } else if (read == DefinitionRead::Read) {
+                fresh[id] = group;
+            }
+            addCategory(id, texts.name, std::string(), ZV_CST_GROUPING, ZV_CTT_ALL, texts.institution);
         }
-        for (int id : ids) readGroupingCategory(id);
+        boost::lock_guard<boost::recursive_mutex> lock(m_groupingMutex);
+        for (int id : kept) {
+            auto old = m_mapGroupingCategories.find(id);
+            if (old != m_mapGroupingCategories.end() && fresh.count(id) == 0) fresh[id] = old->second;
+        }
+        m_mapGroupingCategories.swap(fresh);
     } catch (...) {
         PQ_LOG(utils::LOG_ERROR, kReadIdsOp,
                "[CppCategory::reloadSysGroups] %1% fail: my_sql : ip = %2%, port = %3%, db = %4%", kReadIdsOp,
@@ -57,53 +83,57 @@ void CppCategory::readGroupingCategoryIds() {
     }
 }
 
-void CppCategory::readGroupingCategory(int id) {
+void CppCategory::queryGroupingTexts(int id, GroupingTexts& texts) {
     const std::string idText = intToString(id);
-    std::string json;
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        const std::string param = m_mysqlConf.toParam();
-        bool ok = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOneOp), script::genericFailure(), [&] {
-            json = script::callResult<std::string>(L, "queryGroupingCategory", idText, param);
-        });
-        if (!ok) return;
-    }
-
-    updateGroupingCategory(id, json);
-
-    std::string name;
-    int institution = -1;
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        bool ok = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOneOp), script::genericFailure(), [&] {
-            name = script::callResult<std::string>(L, "queryCategoryName", idText, m_mysqlConf.toParam());
-            std::string institutionText =
-                script::callResult<std::string>(L, "queryCategoryInstitution", idText, m_mysqlConf.toParam());
-            institution = boost::lexical_cast<int>(institutionText);
-        });
-        if (!ok) return;
-    }
-    addCategory(id, name, std::string(), ZV_CST_GROUPING, ZV_CTT_ALL, institution);
+    boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+    lua_State* L = m_pLuaState;
+    const std::string param = m_mysqlConf.toParam();
+    texts.definitionRead = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOneOp), script::genericFailure(), [&] {
+        texts.json = script::callResult<std::string>(L, "queryGroupingCategory", idText, param);
+    });
+    if (!texts.definitionRead) return;
+    texts.nameRead = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOneOp), script::genericFailure(), [&] {
+        texts.name = script::callResult<std::string>(L, "queryCategoryName", idText, param);
+        std::string institutionText = script::callResult<std::string>(L, "queryCategoryInstitution", idText, param);
+        texts.institution = boost::lexical_cast<int>(institutionText);
+    });
 }
 
-void CppCategory::updateGroupingCategory(int id, std::string json) {
+void CppCategory::readGroupingCategory(int id) {
+    GroupingTexts texts;
+    queryGroupingTexts(id, texts);
+    if (!texts.definitionRead) return;
+    // The definition is stored even when the name or institution fails.
+    updateGroupingCategory(id, texts.json);
+    if (!texts.nameRead) return;
+    addCategory(id, texts.name, std::string(), ZV_CST_GROUPING, ZV_CTT_ALL, texts.institution);
+}
+
+CppCategory::DefinitionRead CppCategory::parseGroupingDefinition(const std::string& json,
+                                                                 boost::shared_ptr<CSysCategoryGroup>& out) const {
     try {
         bson::BSONObj obj = utils::utf8StringToBson(json);
-        boost::shared_ptr<CSysCategoryGroup> group(new CSysCategoryGroup());
-        if (obj.objsize() <= 5 || !obj.hasField("description")) return;
-        // The record is filled before the store is touched, so a definition
-        // that cannot be read leaves the entry as it was.
+        if (obj.objsize() <= 5 || !obj.hasField("description")) return DefinitionRead::Empty;
         bson::BSONElement description = obj.getField("description");
         if (description.type() != bson::Object) throw std::invalid_argument("description is not an object");
+        boost::shared_ptr<CSysCategoryGroup> group(new CSysCategoryGroup());
         group->bsonValueFromObj(description.embeddedObject(), true, nullptr);
-        boost::lock_guard<boost::recursive_mutex> lock(m_groupingMutex);
-        m_mapGroupingCategories[id] = group;
+        out = group;
+        return DefinitionRead::Read;
     } catch (...) {
         PQ_LOG(utils::LOG_ERROR, kUpdateOp, "failed to update user grouping category to risk control, parse error: %1%",
                json);
+        return DefinitionRead::Unreadable;
     }
+}
+
+void CppCategory::updateGroupingCategory(int id, std::string json) {
+    // The record is read before the store is touched, so a definition that
+    // cannot be read leaves the entry as it was.
+    boost::shared_ptr<CSysCategoryGroup> group;
+    if (parseGroupingDefinition(json, group) != DefinitionRead::Read) return;
+    boost::lock_guard<boost::recursive_mutex> lock(m_groupingMutex);
+    m_mapGroupingCategories[id] = group;
 }
 
 std::vector<int> CppCategory::getAllGroupingCategoryIds() const {

@@ -85,6 +85,8 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
     }
 
     std::vector<int> ids;
+    // A full reload whose id list was read: the ids it no longer lists go.
+    bool listRead = false;
     if (id < 0) {
         std::string text;
         {
@@ -99,13 +101,8 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
         }
         try {
             readIdsArray(utils::utf8StringToBson(text), ids);
-            {
-                boost::lock_guard<boost::recursive_mutex> lock(m_logicGroupingMutex);
-                m_mapLogicGroupingTokens.clear();
-            }
             PQ_LOG(utils::LOG_INFO, kReadOp, "[%1%] the result of queryLogicGroupingCategoryIds :\n%2%", kReadOp, text);
-            removeNestCategoryTopology(
-                boost::function<bool(int)>(boost::bind(&CppCategory::isLogicGroupCategoryId, this, boost::placeholders::_1)));
+            listRead = true;
         } catch (...) {
             PQ_LOG(utils::LOG_ERROR, kReadOp,
                    "[CppCategory::reloadLogicGroupingCategoryIds] %1% fail: my_sql : ip = %2%, port = %3%, db = %4%",
@@ -115,25 +112,69 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
         ids.push_back(id);
     }
 
+    // Every id is read (and registered) first; the definitions are applied
+    // afterwards, so that the cycle test of a new definition never meets
+    // the old node of an id that is being replaced.
+    std::vector<std::pair<int, LogicDefinition>> fresh;
+    std::set<int> kept;  // listed ids whose own read failed
     for (int one : ids) {
         const std::string idText = intToString(one);
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        lua_State* L = m_pLuaState;
-        script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOp), script::genericFailure(), [&] {
-            std::string name = script::callResult<std::string>(L, "queryCategoryName", idText, m_mysqlConf.toParam());
-            utils::safeUtf82Gbk(name);
-            std::string typeText = script::callResult<std::string>(L, "queryCategoryType", idText, m_mysqlConf.toParam());
-            const int type = std::atoi(typeText.c_str());
-            std::string institutionText =
-                script::callResult<std::string>(L, "queryCategoryInstitution", idText, m_mysqlConf.toParam());
-            const int institution = std::atoi(institutionText.c_str());
-            addCategory(one, name, std::string(), ZV_CST_GROUPING, static_cast<EZvCategoryTradeType>(type), institution);
-            PQ_LOG(utils::LOG_INFO, kReadOp,
-                   "[%1%] the LgicGLoroupCategory after parsing: id:%2% strCategoryName:%3% strCategoryType:%4%",
-                   kReadOp, one, name, typeText);
-            std::string json = script::callResult<std::string>(L, "queryGroupingCategory", idText, m_mysqlConf.toParam());
-            updateLogicGroupingCategory(one, json);
-        });
+        LogicDefinition definition;
+        DefinitionRead read = DefinitionRead::Unreadable;
+        bool ran = false;
+        {
+            boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+            lua_State* L = m_pLuaState;
+            ran = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOp), script::genericFailure(), [&] {
+                std::string name =
+                    script::callResult<std::string>(L, "queryCategoryName", idText, m_mysqlConf.toParam());
+                utils::safeUtf82Gbk(name);
+                std::string typeText =
+                    script::callResult<std::string>(L, "queryCategoryType", idText, m_mysqlConf.toParam());
+                const int type = std::atoi(typeText.c_str());
+                std::string institutionText =
+                    script::callResult<std::string>(L, "queryCategoryInstitution", idText, m_mysqlConf.toParam());
+                const int institution = std::atoi(institutionText.c_str());
+                addCategory(one, name, std::string(), ZV_CST_GROUPING, static_cast<EZvCategoryTradeType>(type),
+                            institution);
+                PQ_LOG(utils::LOG_INFO, kReadOp,
+                       "[%1%] the LgicGLoroupCategory after parsing: id:%2% strCategoryName:%3% strCategoryType:%4%",
+                       kReadOp, one, name, typeText);
+                std::string json =
+                    script::callResult<std::string>(L, "queryGroupingCategory", idText, m_mysqlConf.toParam());
+                read = parseLogicGroupingDefinition(one, json, definition);
+            });
+        }
+        if (!ran || read == DefinitionRead::Unreadable) {
+            kept.insert(one);
+        } else if (read == DefinitionRead::Read) {
+            fresh.emplace_back(one, definition);
+        }
+    }
+
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_logicGroupingMutex);
+        if (listRead) {
+            for (auto it = m_mapLogicGroupingTokens.begin(); it != m_mapLogicGroupingTokens.end();) {
+                if (kept.count(it->first) == 0)
+                    it = m_mapLogicGroupingTokens.erase(it);
+                else
+                    ++it;
+            }
+            // Every logic-grouping node goes, but those of the kept ids;
+            // conditional nodes stay.
+            removeNestCategoryTopology(boost::function<bool(int)>(
+                [this, &kept](int node) { return isLogicGroupCategoryId(node) && kept.count(node) == 0; }));
+        }
+        for (const auto& entry : fresh) {
+            try {
+                storeLogicGroupingDefinition(entry.first, entry.second);
+            } catch (...) {
+                PQ_LOG(utils::LOG_ERROR, kUpdateOp,
+                       "failed to update user logic grouping category to risk control, parse error: %1%",
+                       entry.second.json);
+            }
+        }
     }
 
     // Answers computed while the definitions were being replaced may rest on
@@ -141,37 +182,53 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
     clearCategoryCache(id);
 }
 
-void CppCategory::updateLogicGroupingCategory(int id, std::string json) {
+CppCategory::DefinitionRead CppCategory::parseLogicGroupingDefinition(int id, const std::string& json,
+                                                                      LogicDefinition& out) {
     try {
         bson::BSONObj obj = utils::utf8StringToBson(json);
-        if (obj.objsize() <= 5 || !obj.hasField("m_logicCategory")) return;
-        CSysCategoryLogicGroup definition;
-        definition.bsonValueFromObj(obj, true, nullptr);
+        if (obj.objsize() <= 5 || !obj.hasField("m_logicCategory")) return DefinitionRead::Empty;
+        CSysCategoryLogicGroup record;
+        record.bsonValueFromObj(obj, true, nullptr);
 
         std::vector<bson::BSONElement> terms;
         bson::BSONElement termsField = obj.getField("m_logicCategory");
         if (termsField.type() == bson::Array) terms = termsField.Array();
 
-        std::vector<int> nested;
+        LogicDefinition definition;
+        definition.json = json;
         const std::string text = utils::ExpressionHandler::bson2LogicExpression(
-            terms, nested, boost::bind(&CppCategory::isNestCategoryId, this, boost::placeholders::_1));
-        utils::ExpressionHandler::Tokens tokens = utils::ExpressionHandler::preHandle(text);
-
-        boost::lock_guard<boost::recursive_mutex> lock(m_logicGroupingMutex);
-        m_mapLogicGroupingTokens[id] = tokens;
-        setNestCategoryChildren(id, nested);
-
-        std::vector<int> itemIds;
+            terms, definition.nested, boost::bind(&CppCategory::isNestCategoryId, this, boost::placeholders::_1));
+        definition.tokens = utils::ExpressionHandler::preHandle(text);
         utils::ExpressionHandler::bson2LogicExpression(
-            terms, itemIds, boost::bind(&CppCategory::isThirdPartyCategoryCandidate, this, boost::placeholders::_1));
-        setLogicItemCategoryIds(id, itemIds);
+            terms, definition.itemIds,
+            boost::bind(&CppCategory::isThirdPartyCategoryCandidate, this, boost::placeholders::_1));
+        definition.subIds = getSubGroupingCategoryId(id, terms);
+        out = definition;
+        return DefinitionRead::Read;
+    } catch (...) {
+        PQ_LOG(utils::LOG_ERROR, kUpdateOp,
+               "failed to update user logic grouping category to risk control, parse error: %1%", json);
+        return DefinitionRead::Unreadable;
+    }
+}
 
-        const std::vector<int> subIds = getSubGroupingCategoryId(id, terms);
-        if (!testUpdateNestCategoryTopologyCircular(id, id, subIds)) {
-            m_mapLogicGroupingTokens.erase(id);
-            PQ_LOG(utils::LOG_ERROR, kUpdateOp,
-                   "testNestCategoryCircular : exist groupingCategory circular, remove invalid categoryId %1%", id);
-        }
+void CppCategory::storeLogicGroupingDefinition(int id, const LogicDefinition& definition) {
+    boost::lock_guard<boost::recursive_mutex> lock(m_logicGroupingMutex);
+    m_mapLogicGroupingTokens[id] = definition.tokens;
+    setNestCategoryChildren(id, definition.nested);
+    setLogicItemCategoryIds(id, definition.itemIds);
+    if (!testUpdateNestCategoryTopologyCircular(id, id, definition.subIds)) {
+        m_mapLogicGroupingTokens.erase(id);
+        PQ_LOG(utils::LOG_ERROR, kUpdateOp,
+               "testNestCategoryCircular : exist groupingCategory circular, remove invalid categoryId %1%", id);
+    }
+}
+
+void CppCategory::updateLogicGroupingCategory(int id, std::string json) {
+    LogicDefinition definition;
+    if (parseLogicGroupingDefinition(id, json, definition) != DefinitionRead::Read) return;
+    try {
+        storeLogicGroupingDefinition(id, definition);
     } catch (...) {
         PQ_LOG(utils::LOG_ERROR, kUpdateOp,
                "failed to update user logic grouping category to risk control, parse error: %1%", json);

@@ -48,37 +48,40 @@ bool CppCategory::isStockInCppCategory(const std::string& market, const std::str
     // Read before the lookup: a clear after this point keeps the answer
     // computed below out of the memo.
     const uint64_t generation = m_mapCategoryCache.generation();
-    bool answer = false;
-    if (m_mapCategoryCache.lookup(id, key, answer)) return answer;
+    bool memoised = false;
+    if (m_mapCategoryCache.lookup(id, key, memoised)) return memoised;
 
+    MembershipAnswer answer = MembershipAnswer::No;
     try {
         switch (membershipTestOf(id)) {
-            case MembershipTest::LogicGroup:
-                answer = isStockInCategory_logicGroup(market, code, name, id);
+            case MembershipTest::LogicGroup: {
+                LogicWalk walk;
+                answer = logicGroupAnswer(market, code, name, id, walk);
                 break;
+            }
             case MembershipTest::Conditional:
-                answer = isStockInConditionalCategory(market, code, name, id);
+                answer = conditionalAnswer(market, code, name, id);
                 break;
             case MembershipTest::Industry:
-                answer = isIndustryCategory(market, code, id);
+                answer = membershipOf(isIndustryCategory(market, code, id));
                 break;
             case MembershipTest::Issuer:
-                answer = isIssuerCategory(market, code, name, id);
+                answer = issuerAnswer(market, code, name, id);
                 break;
             case MembershipTest::Rating:
-                answer = isStockInRatingCategory(code, id);
+                answer = membershipOf(isStockInRatingCategory(code, id));
                 break;
             case MembershipTest::ComponentStock:
-                answer = isStockInComponentStockCategory(id, key);
+                answer = membershipOf(isStockInComponentStockCategory(id, key));
                 break;
             case MembershipTest::AbShare:
-                answer = isStockInAbCategory(key);
+                answer = membershipOf(isStockInAbCategory(key));
                 break;
             case MembershipTest::FtProduct:
-                answer = isStockInCategory_ftProduct(market, code, name, id);
+                answer = membershipOf(isStockInCategory_ftProduct(market, code, name, id));
                 break;
             case MembershipTest::System:
-                answer = isStockInCategory_normal(market, code, name, id);
+                answer = membershipOf(isStockInCategory_normal(market, code, name, id));
                 break;
         }
     } catch (const std::exception& e) {
@@ -91,21 +94,30 @@ bool CppCategory::isStockInCppCategory(const std::string& market, const std::str
                "membership test of category %1% for %2%.%3% failed, unknown error", id, market, code);
         return false;
     }
+    // Data that could not be read (logged where the read failed) is no
+    // answer: false, and nothing is memoised.
+    if (answer == MembershipAnswer::Unknown) return false;
 
-    m_mapCategoryCache.store(id, key, answer, generation);
-    return answer;
+    const bool member = answer == MembershipAnswer::Yes;
+    m_mapCategoryCache.store(id, key, member, generation);
+    return member;
 }
 
 bool CppCategory::isStockInCategory_base(const std::string& market, const std::string& code,
                                          const std::string& name, int id) const {
-    if (inRange(id, 40001, 59998) || inRange(id, 70001, 80000)) return false;
+    return baseAnswer(market, code, name, id) == MembershipAnswer::Yes;
+}
+
+MembershipAnswer CppCategory::baseAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                         int id) const {
+    if (inRange(id, 40001, 59998) || inRange(id, 70001, 80000)) return MembershipAnswer::No;
     if (inRange(id, 10001, 40000)) {
-        return utils::CSingletonT<LuaCategory>::instance()->isStockInLuaCategory(market, code, name, id);
+        return utils::CSingletonT<LuaCategory>::instance()->luaCategoryAnswer(market, code, name, id);
     }
-    if (inRange(id, 120001, 130999)) return isIssuerCategory(market, code, name, id);
-    if (isRatingCategoryId(id)) return isStockInRatingCategory(code, id);
-    if (isFtProductCategoryId(id)) return isStockInCategory_ftProduct(market, code, name, id);
-    return isStockInCategory_normal(market, code, name, id);
+    if (inRange(id, 120001, 130999)) return issuerAnswer(market, code, name, id);
+    if (isRatingCategoryId(id)) return membershipOf(isStockInRatingCategory(code, id));
+    if (isFtProductCategoryId(id)) return membershipOf(isStockInCategory_ftProduct(market, code, name, id));
+    return membershipOf(isStockInCategory_normal(market, code, name, id));
 }
 
 bool CppCategory::isStockInCategory_normal(const std::string& market, const std::string& code,

@@ -8,7 +8,8 @@
 // update the exclusive side. The purity walk holds m_nestMutex or
 // m_conditionalMutex only while it copies what it needs, one at a time and
 // never across its recursion (the conditional loader takes them in the
-// other order). The issuer test takes no lock of its own.
+// other order). The issuer test takes no lock of its own; issue data that
+// could not be read makes its answer unknown, not no.
 #include <boost/thread/locks.hpp>
 #include <algorithm>
 #include <map>
@@ -45,12 +46,21 @@ bool CppCategory::isIndustryCategory(const std::string& market, const std::strin
 
 bool CppCategory::isIssuerCategory(const std::string& market, const std::string& code, const std::string& name,
                                    const int& id) const {
-    if (market.empty() || code.empty()) return false;
+    return issuerAnswer(market, code, name, id) == MembershipAnswer::Yes;
+}
+
+MembershipAnswer CppCategory::issuerAnswer(const std::string& market, const std::string& code,
+                                           const std::string& name, int id) const {
+    if (market.empty() || code.empty()) return MembershipAnswer::No;
     LuaCategory* service = utils::CSingletonT<LuaCategory>::instance();
     std::string issueId;
     std::string issueName;
-    if (!service->getIssueData(market, code, issueId, issueName)) return false;
-    return service->isStockInLuaCategory(kIssuerMarket, issueId, name, id);
+    const uint64_t failedBefore = LuaCategory::failedReadCount();
+    if (!service->getIssueData(market, code, issueId, issueName)) {
+        // No issue data is a no; issue data that could not be read is not.
+        return LuaCategory::failedReadCount() != failedBefore ? MembershipAnswer::Unknown : MembershipAnswer::No;
+    }
+    return service->luaCategoryAnswer(kIssuerMarket, issueId, name, id);
 }
 
 void CppCategory::updateAbInstruments(const std::set<uint64_t>& keys) {

@@ -97,48 +97,53 @@ void CppCategory::updateInstrumentList(const std::string& market,
     // The memo first, on its own: the two locks are never held together.
     m_mapCategoryCache.clearAll();
 
-    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
-    const bool abroad = utils::isAbroadFutureMarket(market);
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+        const bool abroad = utils::isAbroadFutureMarket(market);
 
-    // The id after `last`, skipping ids that are registered already.
-    auto nextFreeId = [this](int last) {
-        int id = last + 1;
-        while (m_mapCategories.count(id) != 0) ++id;
-        return id;
-    };
+        // The id after `last`, skipping ids that are registered already.
+        auto nextFreeId = [this](int last) {
+            int id = last + 1;
+            while (m_mapCategories.count(id) != 0) ++id;
+            return id;
+        };
 
-    for (const boost::shared_ptr<CInstrumentDetail>& inst : instruments) {
-        if (!inst) continue;
-        const std::string& product = inst->ProductCode;
-        const bool optionCode = isFutureOptionCode(inst);
+        for (const boost::shared_ptr<CInstrumentDetail>& inst : instruments) {
+            if (!inst) continue;
+            const std::string& product = inst->ProductCode;
+            const bool optionCode = isFutureOptionCode(inst);
 
-        // Option step: a futures-option product not known yet.
-        if (optionCode && m_mapFtProductCategoryId.find(product) == m_mapFtProductCategoryId.end()) {
-            int last = valueOr(m_mapFtOptionExchangeMaxId, market,
-                               valueOr(m_mapFtOptionExchangeBaseId, market, kDefaultFtBaseId));
+            // Option step: a futures-option product not known yet.
+            if (optionCode && m_mapFtProductCategoryId.find(product) == m_mapFtProductCategoryId.end()) {
+                int last = valueOr(m_mapFtOptionExchangeMaxId, market,
+                                   valueOr(m_mapFtOptionExchangeBaseId, market, kDefaultFtBaseId));
+                int id = nextFreeId(last);
+                addCategory(id, product, product, ZV_CST_SYSTEM, ZV_CTT_FUTURE_OPTION, -1);
+                m_mapFtProductCategoryId[product] = id;
+                m_mapFtOptionExchangeMaxId[market] = id;
+            }
+
+            // Futures step: a futures product without a new category yet.
+            if (optionCode) continue;
+            auto known = m_mapFtProductCategoryId.find(product);
+            if (known != m_mapFtProductCategoryId.end() && known->second >= kFirstNewFtCategoryId) continue;
+
+            const std::string& key = abroad ? inst->AbroadExchangeID : market;
+            int last = valueOr(m_mapFtExchangeMaxId, key, valueOr(m_mapFtExchangeBaseId, key, kDefaultFtBaseId));
             int id = nextFreeId(last);
-            addCategory(id, product, product, ZV_CST_SYSTEM, ZV_CTT_FUTURE_OPTION, -1);
+            const std::string& name = inst->ProductName.empty() ? product : inst->ProductName;
+            int oldId = m_mapFtProductOldId[product];
+            if (oldId == 0) oldId = -1;
+            m_mapNewFtCategoryDesc[id] = ftDescriptionText(std::to_string(oldId), product);
+            addCategory(id, name, product, ZV_CST_SYSTEM, ZV_CTT_FUTURE, -1);
+            addNewFtCategory(id);
             m_mapFtProductCategoryId[product] = id;
-            m_mapFtOptionExchangeMaxId[market] = id;
+            m_mapFtExchangeMaxId[key] = id;
         }
-
-        // Futures step: a futures product without a new category yet.
-        if (optionCode) continue;
-        auto known = m_mapFtProductCategoryId.find(product);
-        if (known != m_mapFtProductCategoryId.end() && known->second >= kFirstNewFtCategoryId) continue;
-
-        const std::string& key = abroad ? inst->AbroadExchangeID : market;
-        int last = valueOr(m_mapFtExchangeMaxId, key, valueOr(m_mapFtExchangeBaseId, key, kDefaultFtBaseId));
-        int id = nextFreeId(last);
-        const std::string& name = inst->ProductName.empty() ? product : inst->ProductName;
-        int oldId = m_mapFtProductOldId[product];
-        if (oldId == 0) oldId = -1;
-        m_mapNewFtCategoryDesc[id] = ftDescriptionText(std::to_string(oldId), product);
-        addCategory(id, name, product, ZV_CST_SYSTEM, ZV_CTT_FUTURE, -1);
-        addNewFtCategory(id);
-        m_mapFtProductCategoryId[product] = id;
-        m_mapFtExchangeMaxId[key] = id;
     }
+    // Again once the categories are there: a question answered meanwhile
+    // (false for a product whose category did not exist yet) is not kept.
+    m_mapCategoryCache.clearAll();
 }
 
 void CppCategory::genCategoryIdList() {

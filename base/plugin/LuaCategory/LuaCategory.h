@@ -44,6 +44,7 @@
 #include "../../../host/records/Records.h"
 #include "../../../host/utils/MySQLConf.h"
 #include "../../../host/utils/Singleton.h"
+#include "../MembershipAnswer.h"
 
 struct lua_State;
 
@@ -99,6 +100,15 @@ public:
     // m_categoryCacheMutex exclusively; never two at once. A script failure,
     // or no Lua state, gives false and stores nothing.
     bool isStockInLuaCategory(const std::string& market, const std::string& code, const std::string& name, int id);
+    // The same test, telling a failure (Unknown: logged, nothing stored)
+    // apart from a real no.
+    MembershipAnswer luaCategoryAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                       int id);
+    // The number of reads of this service that failed on the calling thread
+    // so far: a script error, a result of the wrong type, no Lua state (a
+    // script's "no value" is not a failure). A caller that compares it
+    // before and after a getter tells "could not read" apart from "none".
+    static uint64_t failedReadCount();
     // Clears the memo of `id`, then hands the group map to the script
     // ("updateSingleCategoryStockGroup") as one JSON object of string arrays.
     // Returns false when the JSON could not be built, the call failed (a
@@ -291,6 +301,9 @@ private:
 
     // How a procedure ended.
     enum class ScriptOutcome { NoState, Failed, Done };
+    // Counts a failed read of the calling thread (failedReadCount); the
+    // procedures call it for a missing state and for a failed call.
+    static void noteFailedRead();
     // How the cached getter procedure logs a failure: the cached family
     // ("[lua] run lua error [<script function>] <what()>", a missing state
     // logged), or a named family given whole (a missing state not logged).

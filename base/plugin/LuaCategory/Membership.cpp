@@ -23,10 +23,22 @@ std::string jsonText(const std::string& text) {
     return "\"" + utils::jsonEscape(utf8) + "\"";
 }
 
+// Failed reads of this thread (see failedReadCount).
+thread_local uint64_t t_nFailedReads = 0;
+
 }  // namespace
+
+void LuaCategory::noteFailedRead() { ++t_nFailedReads; }
+
+uint64_t LuaCategory::failedReadCount() { return t_nFailedReads; }
 
 bool LuaCategory::isStockInLuaCategory(const std::string& market, const std::string& code, const std::string& name,
                                        int id) {
+    return luaCategoryAnswer(market, code, name, id) == MembershipAnswer::Yes;
+}
+
+MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const std::string& code,
+                                                const std::string& name, int id) {
     const uint64_t key = stockKey(market, code);
     uint64_t seen = 0;
     {
@@ -34,7 +46,7 @@ bool LuaCategory::isStockInLuaCategory(const std::string& market, const std::str
         auto category = m_mapCategoryCache.find(id);
         if (category != m_mapCategoryCache.end()) {
             auto answer = category->second.find(key);
-            if (answer != category->second.end()) return answer->second;
+            if (answer != category->second.end()) return membershipOf(answer->second);
         }
         seen = m_nCategoryCacheGeneration;
     }
@@ -55,13 +67,13 @@ bool LuaCategory::isStockInLuaCategory(const std::string& market, const std::str
         return true;
     });
     // A failed call, or no state, is no answer: nothing is stored.
-    if (outcome != ScriptOutcome::Done) return false;
+    if (outcome != ScriptOutcome::Done) return MembershipAnswer::Unknown;
 
     {
         boost::unique_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
         if (m_nCategoryCacheGeneration == seen) m_mapCategoryCache[id][key] = answer;
     }
-    return answer;
+    return membershipOf(answer);
 }
 
 // { "key" : [ "a", "b" ], "other" : [] } in key order, the layout of the BSON

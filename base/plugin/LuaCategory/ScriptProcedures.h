@@ -15,7 +15,8 @@
 //    without a line; failures are logged in the operation's two texts.
 //
 // Every failure puts the Lua stack back to its height and is logged at
-// ERROR; no exception leaves a procedure.
+// ERROR; no exception leaves a procedure. A missing state and a failed call
+// are counted as failed reads of the calling thread (failedReadCount).
 #include <boost/thread/locks.hpp>
 #include <exception>
 #include <string>
@@ -86,11 +87,13 @@ bool LuaCategory::cachedCall(const script::LogSite& site, const CachedFailure& f
                 utils::logLine(utils::LOG_ERROR, site.self, site.op, site.file, site.function, site.line,
                                luacategory::kNullStateText);
             }
+            noteFailedRead();
             return false;
         }
         bool found = false;
         bool ran = luacategory::runCached(L, site, failure.scriptName, failure.onLuaError, failure.onOther,
                                           [&] { found = ask(L, result); });
+        if (!ran) noteFailedRead();
         if (!ran || !found) return false;
     }
     {
@@ -119,9 +122,13 @@ template <typename Body>
 bool LuaCategory::plainCall(const script::LogSite& site, const script::Failure& failure, Body&& body) {
     boost::lock_guard<boost::recursive_mutex> lua(m_luaMutex);
     lua_State* L = m_pLuaState;
-    if (L == nullptr) return false;
+    if (L == nullptr) {
+        noteFailedRead();
+        return false;
+    }
     bool result = false;
     bool ran = script::ScriptGuard::run(L, site, failure, [&] { result = body(L); });
+    if (!ran) noteFailedRead();
     return ran && result;
 }
 
@@ -130,9 +137,13 @@ LuaCategory::ScriptOutcome LuaCategory::namedCall(const script::LogSite& site, c
                                                   Body&& body) {
     boost::lock_guard<boost::recursive_mutex> lua(m_luaMutex);
     lua_State* L = m_pLuaState;
-    if (L == nullptr) return ScriptOutcome::NoState;
+    if (L == nullptr) {
+        noteFailedRead();
+        return ScriptOutcome::NoState;
+    }
     bool completed = false;
     bool ran = script::ScriptGuard::run(L, site, failure, [&] { completed = body(L); });
+    if (!ran) noteFailedRead();
     return ran && completed ? ScriptOutcome::Done : ScriptOutcome::Failed;
 }
 
