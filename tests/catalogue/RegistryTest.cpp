@@ -237,7 +237,9 @@ TEST_F(Registry, ScriptSeesDescriptionsOfNativeFuturesIdsOnly) {
         const std::string expected =
             row.second ? "{\"description\" : {\"oldID\" : \"-1\",\"property\":\"" + std::string(row.second) + "\"}}"
                        : "";
-        if (row.second) EXPECT_EQ(stored->second, expected);
+        if (row.second) {
+            EXPECT_EQ(stored->second, expected);
+        }
         EXPECT_EQ(eval("return getDescription(" + std::to_string(row.first) + ")"), expected);
     }
 }

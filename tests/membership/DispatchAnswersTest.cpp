@@ -122,7 +122,9 @@ TEST_F(DispatchAnswers, EachBoundAnswersThroughItsOwnTest) {
             const bool expected =
                 entry.second == kSystem ? pqservice::isTypedStock(entry.first, p.market, p.code, p.code)
                                         : entry.second == p.kind;
-            if (entry.second == kSystem) ASSERT_FALSE(expected);
+            if (entry.second == kSystem) {
+                ASSERT_FALSE(expected);
+            }
             EXPECT_EQ(cat().isStockInCppCategory(p.market, p.code, p.code, entry.first), expected);
         }
     }
