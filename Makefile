@@ -13,7 +13,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPQ_TESTS=
 # The sanitizer builds skip the tests that start a private MariaDB server.
 SANITIZER_SERVER_TESTS = -DPQ_SERVER_TESTS=OFF
 
-.PHONY: deps build run test test-plain test-asan test-tsan bench clean
+.PHONY: deps build run test test-plain test-asan test-tsan bench mutants clean
 
 deps:
 	@sh cmake/install-deps.sh
@@ -34,7 +34,7 @@ test-plain: build
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPQ_SANITIZE=ON -DPQ_BENCH=OFF -DPQ_WERROR=$(WERROR) $(SANITIZER_SERVER_TESTS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:suppressions=$(CURDIR)/cmake/ubsan.supp ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1:suppressions=$(CURDIR)/cmake/ubsan.supp ctest --output-on-failure -j $(JOBS)
 
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPQ_TSAN=ON -DPQ_BENCH=OFF -DPQ_WERROR=$(WERROR) $(SANITIZER_SERVER_TESTS)
@@ -58,5 +58,11 @@ FUZZ_TARGETS ?=
 fuzz: build
 	sh tests/fuzz/run.sh $(BUILD) $(FUZZ_SECONDS) $(FUZZ_WORKERS) $(FUZZ_TARGETS)
 
+# Seeded faults (tools/mutants/faults.txt), one at a time, each against its
+# test folder, in a scratch copy (build-mutants/); prints the survivors.
+# Slow; not part of `make test`.
+mutants: deps
+	python3 tools/mutants/run.py --jobs $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-mutants

@@ -40,6 +40,7 @@ protected:
 const char* const kGetScript = R"lua(
 ANSWERS = {
     SH_019547 = '{"content": [["issuer", "X"], ["rating", "AAA"]]}',
+    SZ_019547 = '{"content": [["issuer", "Y"]]}',
     SZ_empty = '',
     SZ_nocontent = '{"other": 1}',
     SZ_notarray = '{"content": "x"}',
@@ -68,6 +69,7 @@ TEST_F(BondInfo, GetBondInfoKeepsWhatTheScriptAnsweredAndNoFailure) {
     };
     const std::vector<Row> rows = {
         {"SH", "019547", {{"issuer", "X"}, {"rating", "AAA"}}, 0, "", true},
+        {"SZ", "019547", {{"issuer", "Y"}}, 0, "", true},  // the same code on another market
         {"SZ", "empty", {}, utils::LOG_INFO, "market = SZ, code = empty, result is empty", true},
         {"SZ", "nocontent", {}, 0, "", true},
         {"SZ", "notarray", {}, 0, "", true},
@@ -99,7 +101,7 @@ TEST_F(BondInfo, GetBondInfoKeepsWhatTheScriptAnsweredAndNoFailure) {
         EXPECT_EQ(callsOf(call), row.memoised ? 1 : 2);
         EXPECT_EQ(lua_gettop(L), top);
     }
-    EXPECT_EQ(LocalAccess::bondInfoCount(cat()), 5u);
+    EXPECT_EQ(LocalAccess::bondInfoCount(cat()), 6u);
 }
 
 TEST_F(BondInfo, WithoutALuaStateNothingIsAskedNorKept) {
@@ -139,14 +141,27 @@ TEST_F(BondInfo, QueryBondInfoSetsTheAutoUpdateFlagAndHandsTheTextOver) {
 g_bAutoUpdateBond = false
 function queryBondInfo(param, json, ...)
     record('q', param, json, g_bAutoUpdateBond, ...)
+    g_bAutoUpdateBond = false
     return 1, 2, 3
+end
+function getBondInfo(market, code)
+    record('g', market, code)
+    return '{"content": [["issuer", "X"]]}'
 end
 )lua");
     lua_State* L = cat().luaState();
     const int top = lua_gettop(L);
+    EXPECT_EQ(cat().getBondInfo("SH", "019547"), (Pairs{{"issuer", "X"}}));
     utils::CLogCapture capture;
+    // The flag is set again before every call (the script clears it), and
+    // the memo of getBondInfo stays as it was.
     cat().queryBondInfo("[[\"SH\",\"019547\"]]");
-    EXPECT_EQ(calls(), std::vector<std::string>{"q(string:" + param() + ",string:[[\"SH\",\"019547\"]],boolean:true)"});
+    cat().queryBondInfo("[]");
+    EXPECT_EQ(cat().getBondInfo("SH", "019547"), (Pairs{{"issuer", "X"}}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"g(string:SH,string:019547)",
+                                                 "q(string:" + param() + ",string:[[\"SH\",\"019547\"]],boolean:true)",
+                                                 "q(string:" + param() + ",string:[],boolean:true)"}));
+    EXPECT_EQ(LocalAccess::bondInfoCount(cat()), 1u);
     EXPECT_TRUE(capture.lines().empty());
     EXPECT_EQ(lua_gettop(L), top);
 }

@@ -207,4 +207,41 @@ TEST_F(Registry, IdRangePredicatesAtTheirBounds) {
     }
 }
 
+// The script sees the description of a futures category only for the native
+// ids: on both sides of each native bound, with the ids updateInstrumentList
+// makes there, and on the foreign and base-less ids it makes (whose texts are
+// stored but not published).
+TEST_F(Registry, ScriptSeesDescriptionsOfNativeFuturesIdsOnly) {
+    loadScript("");
+    Access::ftMax(cat())["SHFE"] = 2299;
+    Access::ftMax(cat())["INE"] = 2497;
+    Access::ftMax(cat())["GFEX"] = 65998;
+    Access::ftBase(cat())["DCE"] = 60000;
+    cat().updateInstrumentList("SHFE", {pqtest::instrument("SHFE", "cu1", "cu"), pqtest::instrument("SHFE", "al1", "al")});
+    cat().updateInstrumentList("INE", {pqtest::instrument("INE", "sc1", "sc"), pqtest::instrument("INE", "lu1", "lu")});
+    cat().updateInstrumentList("GFEX", {pqtest::instrument("GFEX", "si1", "si"), pqtest::instrument("GFEX", "lc1", "lc")});
+    cat().updateInstrumentList("DCE", {pqtest::instrument("DCE", "m1", "m")});
+    cat().updateInstrumentList("OF", {pqtest::instrument("OF", "GC1", "GC", "", "CME")});
+    cat().updateInstrumentList("XYZ", {pqtest::instrument("XYZ", "q1", "q")});
+    Access::descriptions(cat())[2100] = "stored at 2100";
+    Access::descriptions(cat())[60000] = "stored at 60000";
+    const std::pair<int, const char*> rows[] = {
+        {2100, nullptr}, {2300, "cu"},    {2301, nullptr}, {2498, "sc"},   {2499, nullptr},
+        {60000, nullptr}, {60001, "m"},   {65999, "si"},   {66000, nullptr}, {106501, nullptr},
+        {100001, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        const auto stored = Access::descriptions(cat()).find(row.first);
+        ASSERT_NE(stored, Access::descriptions(cat()).end()) << "no text stored";
+        const std::string expected =
+            row.second ? "{\"description\" : {\"oldID\" : \"-1\",\"property\":\"" + std::string(row.second) + "\"}}"
+                       : "";
+        if (row.second) {
+            EXPECT_EQ(stored->second, expected);
+        }
+        EXPECT_EQ(eval("return getDescription(" + std::to_string(row.first) + ")"), expected);
+    }
+}
+
 }  // namespace

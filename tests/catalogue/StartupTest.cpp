@@ -206,3 +206,85 @@ TEST_F(Startup, HostQueries) {
 }
 
 }  // namespace
+
+// What each script function of init notes: its step, and what the earlier
+// steps left behind as the script sees it through the published functions.
+// A failing line at the end of the script does not take away the functions
+// defined before it.
+const char* const kOrderScript = R"lua(
+calls = {}
+local function has(id) return getCategory(id) ~= nil end
+local function note(text) calls[#calls + 1] = text end
+note('load')
+function queryBondLevelCategories(param)
+    note('bond: system groups ' .. tostring(has(1001)))
+    return '{"content":[]}'
+end
+function queryCategoryType(idText, param)
+    note('type ' .. idText)
+    return '0'
+end
+function queryFtCategories(param, first, last)
+    if first == 2100 or first == 60000 then
+        note('old futures from ' .. first .. ': rating ' .. tostring(has(160001)))
+    elseif first == 4100 then
+        note('old options: new futures ' .. tostring(has(60001)) .. ', handed over ' .. tostring(has(100001)))
+    end
+    return ''
+end
+function queryFtNewCategories(param, first, last)
+    if first == 60001 then note('new futures: handed over ' .. tostring(has(100001))) end
+    return ''
+end
+function queryCustomCategoryIds(param)
+    note('custom ids: id list ' .. getCategoryIdNum())
+    return '{"ids":[10001]}'
+end
+function queryCategoryName(idText, param) return 'mine' end
+function queryCategoryInstitution(idText, param) return '3' end
+function queryWindCategories(param)
+    note('wind: custom ' .. tostring(has(10001)))
+    return '{"content":[{"CategoryID":100101,"Name":"energy"}]}'
+end
+error('broken at the end', 0)
+)lua";
+
+TEST_F(Startup, InitRunsItsStepsInOrderOnWhatTheScriptDefinedBeforeAnError) {
+    dataCenter()->addInstrument(instrument("SH", "019547"));
+    dataCenter()->setBondRating("019547", "AAA", "", "");
+    dataCenter()->addInstrument(instrument("SHFE", "cu2406", "cu"));
+    dataCenter()->addInstrument(instrument("WP", "pp2406", "pp"));
+    folder.writeCatalogueScript(kOrderScript);
+    utils::CLogCapture capture;
+    cat().init(conf, 0, 0);
+
+    std::vector<std::string> info = pqtest::messagesAt(capture, utils::LOG_INFO);
+    EXPECT_NE(std::find(info.begin(), info.end(),
+                        "[pqservice::CppCategory::initLuaState] [cpp] init lua state fail, broken at the end"),
+              info.end());
+    const std::vector<int> ids = cat().getCategoryIds();
+    EXPECT_EQ(pqtest::recordedCalls(cat().luaState()),
+              (std::vector<std::string>{
+                  "load",
+                  "bond: system groups true",
+                  "old futures from 2100: rating true",
+                  "new futures: handed over false",
+                  "old options: new futures true, handed over false",
+                  "custom ids: id list " + std::to_string(ids.size()),
+                  "type 10001",
+                  "wind: custom true",
+                  "type 100101",
+              }));
+    // The id list holds what the steps before it registered: the rating
+    // category, the new futures category (domestic bases from 60001) and the
+    // hand-over's category, not the custom or the industry category.
+    for (int id : {1001, 160001, 60001, 100001}) EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id;
+    for (int id : {10001, 100101}) {
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << id;
+        EXPECT_TRUE(cat().getCategory(id)) << id;
+    }
+    ASSERT_TRUE(cat().getCategory(60001));
+    EXPECT_EQ(cat().getCategory(60001)->m_strDescription, "cu");
+    ASSERT_TRUE(cat().getCategory(100001));
+    EXPECT_EQ(cat().getCategory(100001)->m_strDescription, "pp");
+}

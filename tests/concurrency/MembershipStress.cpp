@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/plugin/CppCategory/CppCategory.h"
+#include "base/plugin/CppCategory/MembershipMemo.h"
 #include "host/vkbase/TraderCenter.h"
 #include "tests/support/ServiceFolder.h"
 
@@ -206,6 +207,109 @@ TEST_F(MembershipStress, AnswersMatchTheReferenceUnderConcurrentChanges) {
         for (int id : ids) {
             ASSERT_EQ(reference[(final / 2) % 2].at(key(in, id)), cat->isStockInCppCategory(in.market, in.code, "", id))
                 << key(in, id);
+        }
+    }
+}
+
+// The memo itself grows while it is read: two writers fill it with answers
+// enough for every shard to outgrow its first table several times, a third
+// stores answers of one more id that a fourth keeps clearing, and readers
+// meanwhile ask for answers already stored (each must be found, with its
+// value) and for answers that may not be there yet (found ones must be
+// right).
+TEST(MembershipMemoGrowth, AnswersStayFoundWhileShardsGrowAndAnIdIsCleared) {
+#if defined(__SANITIZE_THREAD__)
+    const uint64_t kKeysPerId = 4000;
+#else
+    const uint64_t kKeysPerId = 8000;
+#endif
+    const int kStableIds = 8;  // 500 to 1000 answers a shard: four or five growths past the first 64
+    const int kClearedId = 99;
+    const int kWriters = 2;
+    const int kMemoReaders = 4;
+    pqservice::MembershipMemo memo;
+    auto answerOf = [](int id, uint64_t k) { return (k * 7 + static_cast<uint64_t>(id)) % 3 == 0; };
+    auto keyOf = [](uint64_t k) { return k * 0x9E3779B97F4A7C15ull + 12345; };
+    // Pair n of writer w: ids cycle fastest, so every shard grows evenly.
+    auto pairOf = [&](int w, uint64_t n, int& id, uint64_t& k) {
+        const uint64_t index = n * kWriters + static_cast<uint64_t>(w);
+        id = 1 + static_cast<int>(index % kStableIds);
+        k = index / kStableIds;
+    };
+    const uint64_t perWriter = kKeysPerId * kStableIds / kWriters;
+    // Stores until the answer is there: a clear of another id between the
+    // generation read and the store drops the store.
+    auto storeSurely = [&](int id, uint64_t k, bool value) {
+        bool found = false;
+        do {
+            memo.store(id, keyOf(k), value, memo.generation());
+        } while (!memo.lookup(id, keyOf(k), found));
+    };
+
+    std::atomic<uint64_t> stored[kWriters];
+    for (auto& s : stored) s.store(0);
+    std::atomic<int> writersLeft(kWriters);
+    std::atomic<long> misses(0), wrong(0), asked(0);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWriters; ++w) {
+        threads.emplace_back([&, w] {
+            for (uint64_t n = 0; n < perWriter; ++n) {
+                int id;
+                uint64_t k;
+                pairOf(w, n, id, k);
+                storeSurely(id, k, answerOf(id, k));
+                stored[w].store(n + 1, std::memory_order_release);
+            }
+            --writersLeft;
+        });
+    }
+    threads.emplace_back([&] {
+        for (uint64_t k = 0; writersLeft.load() > 0; k = (k + 1) % 500)
+            memo.store(kClearedId, keyOf(k), true, memo.generation());
+    });
+    threads.emplace_back([&] {
+        while (writersLeft.load() > 0) {
+            memo.clear(kClearedId);
+            std::this_thread::yield();
+        }
+    });
+    for (int r = 0; r < kMemoReaders; ++r) {
+        threads.emplace_back([&, r] {
+            std::mt19937_64 random(77 + r);
+            while (writersLeft.load() > 0) {
+                const int w = static_cast<int>(random() % kWriters);
+                const uint64_t done = stored[w].load(std::memory_order_acquire);
+                int id;
+                uint64_t k;
+                bool value = false;
+                if (done > 0) {
+                    pairOf(w, random() % done, id, k);
+                    if (!memo.lookup(id, keyOf(k), value)) {
+                        ++misses;
+                    } else if (value != answerOf(id, k)) {
+                        ++wrong;
+                    }
+                }
+                // One that may not be stored yet.
+                pairOf(w, random() % perWriter, id, k);
+                if (memo.lookup(id, keyOf(k), value) && value != answerOf(id, k)) ++wrong;
+                if (memo.lookup(kClearedId, keyOf(random() % 500), value) && !value) ++wrong;
+                ++asked;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+
+    EXPECT_EQ(misses.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(asked.load(), 0);
+    memo.clear(kClearedId);
+    EXPECT_EQ(memo.size(), static_cast<std::size_t>(kKeysPerId * kStableIds));
+    for (int id = 1; id <= kStableIds; ++id) {
+        for (uint64_t k = 0; k < kKeysPerId; ++k) {
+            bool value = false;
+            ASSERT_TRUE(memo.lookup(id, keyOf(k), value)) << id << " " << k;
+            ASSERT_EQ(value, answerOf(id, k)) << id << " " << k;
         }
     }
 }

@@ -215,7 +215,8 @@ function queryFtNewCategories(param, first, last)
     if first == 60001 then
         return '{"content":[{"CategoryID":60001,"Name":"铜","OldID":"2101","Property":"cu","SysType":1,' ..
                '"TradeType":1,"Institution":-1,"Extra":"SHFE"},' ..
-               '{"CategoryID":60007,"Name":"铝","OldID":"2102","Property":"al","Extra":"listed 1992"}]}'
+               '{"CategoryID":60007,"Name":"铝","OldID":"2102","Property":"al","SysType":6,' ..
+               '"TradeType":3,"Institution":17,"Extra":"listed 1992"}]}'
     elseif first == 61001 then
         error('cffex down', 0)
     elseif first == 63001 then
@@ -255,6 +256,10 @@ TEST_F(Futures, NewLoaderStoresTheCategoriesAndCompletesExchangesWithoutAny) {
     CCategoryInfoPtr al = cat().getCategory(60007);
     ASSERT_TRUE(al);
     EXPECT_EQ(al->m_strExtra, "listed 1992");
+    // Types and institution come from the listed record.
+    EXPECT_EQ(al->m_eSysType, ZV_CST_CONDITIONAL);
+    EXPECT_EQ(al->m_eTradeType, ZV_CTT_STOCK_OPTION);
+    EXPECT_EQ(al->m_nInstitution, 17);
     EXPECT_EQ(Access::descriptions(cat()).at(60001), description("2101", "cu"));
     EXPECT_EQ(Access::descriptions(cat()).at(60007), description("2102", "al"));
     EXPECT_EQ(Access::ftMax(cat()).at("SHFE"), 60007);
@@ -270,6 +275,25 @@ TEST_F(Futures, NewLoaderStoresTheCategoriesAndCompletesExchangesWithoutAny) {
     const std::map<std::string, int> products = {{"cu", 60001}, {"al", 60007}, {"sc", 64001}, {"si", 65001}};
     EXPECT_EQ(Access::productIds(cat()), products);
     EXPECT_EQ(cat().getCategories().size(), 4u);
+}
+
+// An answer that cannot be read is a failure, not "no categories": the
+// exchange's products get no new categories from the instrument list.
+TEST_F(Futures, NewLoaderAnswerThatDoesNotParseCompletesNothing) {
+    addInstruments({instrument("SHFE", "cu2409", "cu", "铜"), instrument("INE", "sc2409", "sc", "原油")});
+    loadScript(R"lua(
+function queryFtNewCategories(param, first, last)
+    if first == 60001 then return '{"content": [' end
+    return ''
+end
+)lua");
+    LocalAccess::initNewEnum(cat());
+    utils::CLogCapture capture;
+    LocalAccess::initNewFutureCategorys(cat());
+    EXPECT_EQ(cat().getNewFtCategoryIds(), (std::vector<int>{64001}));
+    EXPECT_EQ(Access::productIds(cat()), (std::map<std::string, int>{{"sc", 64001}}));
+    EXPECT_EQ(pqtest::messagesAt(capture, utils::LOG_ERROR),
+              (std::vector<std::string>{std::string(kOpNew) + "[cpp] run lua func [queryFtNewCategories] unknown error"}));
 }
 
 TEST_F(Futures, ProductWithAnOldCategoryGetsANewOneCarryingItsOldId) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "FailingAllocation.h"
+#include "host/utils/Hash.h"
 #include "host/utils/LogCapture.h"
 
 namespace itemcentertest {
@@ -124,6 +125,34 @@ TEST_F(ItemCenterTest, CategoryInfosOfACodeOnSeveralMarkets) {
     EXPECT_TRUE(center.getCategoryInfos("159002").empty());
     EXPECT_TRUE(center.getCategoryInfos("").empty());
     EXPECT_TRUE(center.getCategoryItems(4242).empty());
+}
+
+// Codes that share a hash are told apart by their text: the CRC-64 starts
+// from 0, so a leading NUL byte does not change it. Both codes stand in the
+// same record, whether filed by the rebuild or by a delta.
+TEST_F(ItemCenterTest, CodesOfOneHashAnswerEachForItself) {
+    const std::string code = "600000";
+    const std::string twin = std::string(1, '\0') + code;
+    ASSERT_EQ(utils::hash(code), utils::hash(twin));
+    const std::string third = std::string(2, '\0') + code;
+    addCategories({makeCategory(1001, 0)});
+    addInstruments({makeInstrument("SH", code, "plain"), makeInstrument("SH", twin, "twin")});
+    ItemCenterProbe center;
+    center.initCategroyIds({makeCategory(1001, 0)});
+    center.initCategoryItems();
+    center.updateItemsDelta("SH", {makeInstrument("SH", third, "third")});
+
+    const std::pair<std::string, Pairs> cases[] = {
+        {code, {{1001, "plain"}}}, {twin, {{1001, "twin"}}}, {third, {{1001, "third"}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.size());
+        EXPECT_EQ(infoTable(center.getCategoryInfos(c.first)), c.second);
+        EXPECT_EQ(infoTable(center.scanCategoryInfos(c.first)), c.second);
+    }
+    ItemTable table = itemTable(center, 1001);
+    ASSERT_EQ(table.size(), 1u);
+    std::sort(table[0].second.begin(), table[0].second.end());
+    EXPECT_EQ(table, (ItemTable{{"SH", {third, twin, code}}}));
 }
 
 // The code position index answers as a scan of the lists does, through a

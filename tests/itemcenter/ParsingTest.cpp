@@ -96,6 +96,25 @@ TEST_F(ItemCenterTest, CatalogueIsAskedThroughTheDispatchForRatingIds) {
     EXPECT_EQ(itemTable(center, 1177), (ItemTable{{"SH", {"010107", "010108"}}}));
 }
 
+// Only the AB-share, component-stock and rating ids take the catalogue's
+// dispatch answer besides the item centre's own entry point: an abroad
+// futures instrument is filed by its own exchange, not by the market it is
+// listed under, though the dispatch would take it there.
+TEST_F(ItemCenterTest, OnlyTheSpecialIdsTakeTheDispatchAnswer) {
+    const auto cme = makeCategory(102002, 1), comex = makeCategory(102003, 1);
+    addCategories({cme, comex});
+    boost::shared_ptr<CInstrumentDetail> gold = makeInstrument("CME", "GC2506", "gold", 0, "GC");
+    gold->AbroadExchangeID = "COMEX";
+    addInstruments({gold});
+    ASSERT_TRUE(catalogue().isStockInCppCategory("CME", "GC2506", "gold", 102002));
+    ASSERT_FALSE(catalogue().isStockInSysCategory(gold, cme));
+    ItemCenterProbe center;
+    center.initCategroyIds({cme, comex});
+    center.initCategoryItems();
+    EXPECT_TRUE(itemTable(center, 102002).empty());
+    EXPECT_EQ(itemTable(center, 102003), (ItemTable{{"CME", {"GC2506"}}}));
+}
+
 TEST_F(ItemCenterTest, SameCodeOnTwoMarketsUnitesItsCategories) {
     addCategories({makeCategory(1001, 0), makeCategory(1003, 0), makeCategory(1006, 0)});
     // SH 510001 is a Shanghai fund; SZ 510001 is no Shenzhen A share.
@@ -140,6 +159,7 @@ TEST_F(ItemCenterTest, OtcFundPlansAreFiledByKindAndSubKind) {
         {2, 21, "", "", {1001, 5503, 5504, 5506}},
         {2, 21, "99999999999999999999", "2", {1001, 5503, 5504, 5506}},
         {2, 22, "14", "", {1001, 5503, 5504, 5505}},
+        {2, 21, "14", "", {1001, 5503, 5504, 5506}},
         {2, 22, "15", "", {1001, 5503, 5504}},
         {2, 22, "8", "2", {1001, 5503, 5504}},
         {2, 23, "11", "", {1001, 5503, 5504}},

@@ -80,6 +80,8 @@ const TradeTypeCase kCases[] = {
     {1601, 4, "NEEQ", "", true, "New Third Board"},
     {1601, 4, "BJ", "", true, "Beijing"},
     {1601, 4, "SH", "600000", false, "trade type 4 takes no exchange stock"},
+    {1602, 2, "NEEQ", "", false, "New Third Board, but not trade type 4"},
+    {1602, 2, "BJ", "", false, "Beijing, but not trade type 4"},
     // Trade types 3, 9, 12, 8.
     {1501, 3, "SHO", "10004567", true, "stock option"},
     {1501, 3, "SHFE", "cu2406", false, "not a stock option market"},
@@ -88,6 +90,9 @@ const TradeTypeCase kCases[] = {
     {1990, 12, "CME", "ES2406", false, "foreign, not interbank"},
     {1801, 8, "SGE", "Au99.99", true, "gold"},
     {1801, 8, "SH", "600000", false, "not gold"},
+    {1990, 9, "SH", "600000", false, "trade type 9 takes foreign markets only"},
+    {1990, 2, "CFETS", "USD.CNY", false, "foreign interbank, but not trade type 12"},
+    {1801, 2, "SGE", "Au99.99", false, "gold, but not trade type 8"},
     // Trade type 13: final.
     {4102, 13, "SHFE", "cu2406C70000", true, "futures option"},
     {4102, 13, "SHFE", "cu2406", false, "a futures code"},
@@ -97,6 +102,8 @@ const TradeTypeCase kCases[] = {
     {5099, 13, "SZO", "90001234", true, "upper bound"},
     {4999, 13, "SZO", "90001234", false, "below"},
     {5100, 13, "SZO", "90001234", false, "above"},
+    {5050, 13, "SH", "600000", false, "in 5000 to 5099, but not a stock option"},
+    {4102, 13, "SH", "cu2406C70000", false, "a futures option code off the futures option markets"},
     {170000, 13, "SH", "600000", false, "rating range skipped for trade type 13"},
     {1237, 13, "BANK", "", false, "1237 skipped for trade type 13"},
     {1056, 13, "HGT", kRealCode, true, "1056 is tested before trade type 13"},
@@ -108,6 +115,7 @@ const TradeTypeCase kCases[] = {
     {1156, 17, "SH", "204001", true, "Shanghai pledge repurchase"},
     {1156, 17, "SH", "600000", false, "a stock"},
     {1156, 17, "SH", "110001", false, "convertible bonds are not FICC bonds in mode 0"},
+    {1602, 2, "SH", "204001", false, "a pledge repurchase, but not trade type 17"},
     // The last step: 1237 and the rating range.
     {1237, 16, "BANK", "", true, "by trade type 16"},
     {1237, 2, "BANK", "", true, "by its own rule"},

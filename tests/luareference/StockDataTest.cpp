@@ -97,7 +97,7 @@ TEST_F(StockDataTest, PairsAreReplacedByEachLoadButNotByAFailedOne) {
 
 TEST_F(StockDataTest, VolumesKeepTheirFirstLoadAndReadConnectAsHongKong) {
     ASSERT_TRUE(service().updateAHStockInfo());
-    answer("queryAHShareInfo", R"('{"AHStockFloatVol":["SH601000",1,"SH601001",5],"AHStockTotalVol":[]}')");
+    answer("queryAHShareInfo", R"('{"AHStockFloatVol":["SH601000",1,"SH601001",5],"AHStockTotalVol":["SH601000",2,"SH601001",6]}')");
     ASSERT_TRUE(service().updateAHStockInfo());
     struct Case {
         const char* market;
@@ -109,7 +109,8 @@ TEST_F(StockDataTest, VolumesKeepTheirFirstLoadAndReadConnectAsHongKong) {
         {"SH", "601000", 2007, true, 7200000000.0}, {"SH", "601001", 2007, true, 5},
         {"SH", "601000", 2009, true, 9000000000.0}, {"HGT", "00001", 2007, true, 1.5},
         {"SGT", "00001", 2007, true, 1.5},          {"HK", "00003", 2007, true, 0},
-        {"SZ", "000002", 2007, true, 3},            {"SH", "601000", 2008, false, 0},
+        {"SZ", "000002", 2007, true, 3},            {"SH", "601001", 2009, true, 6},
+        {"SH", "601000", 2008, false, 0},
         {"SZ", "000002", 2009, false, 0},           {"HGT", "00001", 2009, false, 0},
     };
     for (const auto& c : cases) {

@@ -60,7 +60,10 @@ TYPES = { ["100001"] = "7", ["100002"] = "", ["100003"] = " 12x", ["100004"] = "
 function queryWindCategories(param)
     record('w', param)
     local parts = {}
-    for i = 1, 8 do parts[i] = '{"CategoryID":' .. (100000 + i) .. ',"Name":"industry ' .. i .. '"}' end
+    for i = 1, 8 do
+        parts[i] = '{"CategoryID":' .. (100000 + i) .. ',"Name":"industry ' .. i ..
+                   '","Description":"listed","SysType":3,"TradeType":5,"Institution":9}'
+    end
     return '{"content":[' .. table.concat(parts, ",") .. ',5]}'
 end
 function queryCategoryType(idText, param)
@@ -231,6 +234,36 @@ TEST_F(WindRating, RatingCategoriesFollowTheRatingsOfTheBonds) {
          {163005},
          {kPresetFacility, {{163001, "AA"}}, kPresetGuarantor},
          "[cpp] run lua func [queryCategoryType] error, no type"},
+        {"the next id is one above the largest of the kind, whatever the list order and gaps",
+         "[{\"CategoryID\":163007,\"Name\":\"主体评级A\"},{\"CategoryID\":163002,\"Name\":\"主体评级AA\"}]",
+         [](CppCategory&) {
+             bond("SH", "122000", "", "AA", "");
+             bond("SH", "122001", "", "BBB", "");
+             bond("SZ", "148003", "", "AAA", "");
+         },
+         {{163002, {"主体评级AA", ZV_CTT_STOCK_OPTION}},
+          {163007, {"主体评级A", ZV_CTT_STOCK_OPTION}},
+          {163008, {"主体评级AAA", ZV_CTT_STOCK}},
+          {163009, {"主体评级BBB", ZV_CTT_STOCK}}},
+         {163001, 163003},
+         {kPresetFacility, {{163002, "AA"}, {163007, "A"}, {163008, "AAA"}, {163009, "BBB"}}, kPresetGuarantor}},
+        {"new categories follow the byte order of their texts, bytes above 0x7f last", "[]",
+         [](CppCategory&) {
+             bond("SH", "122000", "优", "", "");
+             bond("SH", "122001", "B", "", "");
+             bond("SZ", "148003", "AA", "", "");
+         },
+         {{160001, {"债项评级AA", ZV_CTT_STOCK}}, {160002, {"债项评级B", ZV_CTT_STOCK}},
+          {160003, {"债项评级优", ZV_CTT_STOCK}}},
+         {},
+         {{{160001, "AA"}, {160002, "B"}, {160003, "优"}}, kPresetIssuer, kPresetGuarantor}},
+        {"a listed category takes no description or institution of its own",
+         "[{\"CategoryID\":160004,\"Name\":\"债项评级A\",\"Description\":\"listed\",\"SysType\":3,"
+         "\"TradeType\":5,\"Institution\":9}]",
+         nullptr,
+         {{160004, {"债项评级A", ZV_CTT_STOCK_OPTION}}},
+         {},
+         {{{160004, "A"}}, kPresetIssuer, kPresetGuarantor}},
         {"a new rating category never replaces a registered one", "[]",
          [](CppCategory& c) {
              Access::addCategory(c, 160001, "taken");
@@ -258,6 +291,7 @@ TEST_F(WindRating, RatingCategoriesFollowTheRatingsOfTheBonds) {
             EXPECT_EQ(c->m_eTradeType, expected.second.second);
             EXPECT_EQ(c->m_eSysType, ZV_CST_SYSTEM);
             EXPECT_EQ(c->m_strDescription, "");
+            EXPECT_EQ(c->m_nInstitution, -1);
         }
         EXPECT_EQ(cat().getCategories().size(), row.categories.size());
         for (int id : row.absent) EXPECT_FALSE(cat().getCategory(id)) << id;
