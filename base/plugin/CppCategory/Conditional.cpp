@@ -19,6 +19,7 @@
 #include "../../../host/utils/Log.h"
 #include "../../../host/utils/Text.h"
 #include "../ScriptCall.h"
+#include "ConditionTypes.h"
 #include "CppCategory.h"
 
 #include "../../../common/NumberText.h"
@@ -32,7 +33,6 @@ const char* const kOpReadOne = "pqservice::CppCategory::readConditionalCategory"
 
 const int kFirstConditionalId = 50001;
 const int kLastConditionalId = 59998;
-const int kTypeItemList = 2910;
 
 }  // namespace
 
@@ -127,7 +127,7 @@ void CppCategory::updateConditionalCategory(int id, std::string condition) {
             const int scope = record->m_nScopeCategoryId;
             if (isNestCategoryId(scope)) setNestCategoryChildren(id, std::vector<int>(1, scope));
         }
-        loadItems = record->m_nConditionType == kTypeItemList;
+        loadItems = record->m_nConditionType == conditiontype::kDealAmountOrItemList;
     } catch (...) {
         PQ_LOG_PROGRESS(utils::LOG_ERROR, "failed to update user conditional category to risk control, parse error: %1%",
                         condition);
