@@ -287,6 +287,14 @@ TEST_F(ConditionalMembership, IssueMatch) {
                                         "\", \"Value\": " + std::to_string(c.value)));
         EXPECT_EQ(in("SH", c.code, 50001), c.expected) << c.code << " " << c.strValue << " " << c.value;
     }
+    // Not for F markets, whatever the issue data says.
+    addInstrument("SHFE", "cu2409");
+    serviceLua(R"(values["getIssueId|SHFE|cu2409"] = "ISS01"; values["getIssueName|SHFE|cu2409"] = "Issuer One")");
+    define(50001, conditionText(kEverything, 2908, anyValue(), ", \"StrValue\": \"Issuer One\""));
+    EXPECT_FALSE(in("SHFE", "cu2409", 50001));
+    addInstrument("SH", "110005");
+    serviceLua(R"(values["getIssueId|SH|110005"] = "ISS01"; values["getIssueName|SH|110005"] = "Issuer One")");
+    EXPECT_TRUE(in("SH", "110005", 50001));
 }
 
 TEST_F(ConditionalMembership, ItemListOutsideRunModeTwo) {

@@ -8,9 +8,9 @@
 //   Init.cpp            construction, init, initCategroyIds
 //   TradeTypeMatch.cpp  isTradeTypeMatchMarket
 //   Parsing.cpp         genOneCategoryItem, the filing rule, doParseOneInstrument,
-//                       initCategoryItems
+//                       parseIntoOwnLists, initCategoryItems
 //   Queries.cpp         updateItemsDelta, getCategoryItems, getCategoryInfos,
-//                       sortIDataCompare, testupdateItemsDelta
+//                       scanCategoryInfos, sortIDataCompare, testupdateItemsDelta
 //
 // Locking: m_itemMutex guards the item lists, the code map, the parsed set and
 // the code position index; queries hold it shared, the swap of a rebuild and
@@ -95,10 +95,10 @@ protected:
     // Files one exchange instrument under every taking-part category whose
     // trade-type test passes and whose catalogue test answers true. All
     // catalogue questions are asked before anything is filed, so a throwing
-    // question leaves the maps unchanged. Given the centre's own lists (the
-    // caller holds m_itemMutex exclusive), records are replaced by extended
-    // copies and the code position index is kept; given other maps, it fills
-    // them in place. Takes no lock. A null instrument files nothing.
+    // question leaves the maps unchanged. Fills the given maps in place (no
+    // record of them is in callers' hands, no code position index); never
+    // given the centre's own lists, which parseIntoOwnLists fills. Takes no
+    // lock. A null instrument files nothing.
     void doParseOneInstrument(const boost::shared_ptr<CInstrumentDetail>& instrument, CategoryItemMap& items,
                               CodeCategoryMap& codes);
 
@@ -123,8 +123,8 @@ private:
     typedef std::pair<const std::string, boost::shared_ptr<CategoryItemInfo>> ItemSlot;
 
     // Where a code stands in one (category, market) record: its first index.
-    // `slot` is the inner map's entry of the record; entries of std::map
-    // never move, and the record they hold may be replaced, never the entry.
+    // `slot` is the inner map's entry of the record, a raw pointer into a
+    // map node: see the invariant at m_mapCodePositions.
     struct CodePosition {
         int categoryId;
         uint32_t index;
@@ -204,6 +204,10 @@ private:
                    const boost::shared_ptr<CategoryItemInfo>& record);
     void recordPosition(FilingTarget& target, int categoryId, const ItemSlot& slot, const std::string& code);
     void parseInstrument(const boost::shared_ptr<CInstrumentDetail>& instrument, FilingTarget& target);
+    // doParseOneInstrument into the centre's own lists, whose records may be
+    // in callers' hands: records are replaced by extended copies and the
+    // code position index is kept. The caller holds m_itemMutex exclusive.
+    void parseIntoOwnLists(const boost::shared_ptr<CInstrumentDetail>& instrument);
     void parseOtcFundPlans(FilingTarget& target);
     void parseIssuanceInfos(FilingTarget& target);
 
@@ -214,7 +218,14 @@ private:
     CodeCategoryMap m_mapCodeCategoryIds;
     ParsedInstrumentSet m_setParsedInstruments;
     // The code position index of getCategoryInfos, kept with the item lists
-    // (guarded by m_itemMutex, swapped with them by a rebuild).
+    // (guarded by m_itemMutex, swapped with them by a rebuild). Invariant:
+    // every position's slot is an entry of m_mapCategoryItems, under its own
+    // category id, and its index is within that entry's record. It holds
+    // because entries of the item lists are never erased (a record is
+    // replaced in its entry, and only grows), the index is built with the
+    // lists it points into and swapped with them (std::map::swap keeps its
+    // nodes), and no other operation changes either. Debug builds check it
+    // on every getCategoryInfos.
     CodePositionIndex m_mapCodePositions;
 };
 

@@ -2,6 +2,7 @@
 // catalogue's membership tests, the OTC fund plans and the issuance records
 // under fixed category ids.
 #include <algorithm>
+#include <cassert>
 
 #include "CategoryItemCenter.h"
 
@@ -165,14 +166,14 @@ void CategoryItemCenter::parseInstrument(const boost::shared_ptr<CInstrumentDeta
 
 void CategoryItemCenter::doParseOneInstrument(const boost::shared_ptr<CInstrumentDetail>& instrument,
                                               CategoryItemMap& items, CodeCategoryMap& codes) {
-    if (&items == &m_mapCategoryItems) {
-        // The centre's own lists: their records may be in callers' hands.
-        FilingTarget target{items, codes, &m_mapCodePositions, true};
-        parseInstrument(instrument, target);
-    } else {
-        FilingTarget target{items, codes, nullptr, false};
-        parseInstrument(instrument, target);
-    }
+    assert(&items != &m_mapCategoryItems && &codes != &m_mapCodeCategoryIds);
+    FilingTarget target{items, codes, nullptr, false};
+    parseInstrument(instrument, target);
+}
+
+void CategoryItemCenter::parseIntoOwnLists(const boost::shared_ptr<CInstrumentDetail>& instrument) {
+    FilingTarget target{m_mapCategoryItems, m_mapCodeCategoryIds, &m_mapCodePositions, true};
+    parseInstrument(instrument, target);
 }
 
 void CategoryItemCenter::parseOtcFundPlans(FilingTarget& target) {

@@ -1,10 +1,30 @@
 // Deltas between two rebuilds, and the queries on the item lists.
 #include "CategoryItemCenter.h"
 
+#include <cassert>
+
 #include "../../../host/utils/Hash.h"
 #include "../../../host/utils/Log.h"
 
 namespace pqservice {
+
+namespace {
+
+#ifndef NDEBUG
+// Whether `slot` is an entry of category id's markets in the item lists:
+// the invariant of the code position index (compared by address, so that a
+// dangling slot is never read).
+bool isEntryOf(const CategoryItemCenter::CategoryItemMap& items, int id,
+               const std::pair<const std::string, boost::shared_ptr<CategoryItemInfo>>* slot) {
+    auto category = items.find(id);
+    if (category == items.end()) return false;
+    for (const auto& entry : category->second)
+        if (&entry == slot) return true;
+    return false;
+}
+#endif
+
+}  // namespace
 
 void CategoryItemCenter::updateItemsDelta(const std::string& market,
                                           const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments) {
@@ -38,7 +58,7 @@ void CategoryItemCenter::updateItemsDelta(const std::string& market,
                fresh[i]->InstrumentID, market);
         boost::unique_lock<boost::shared_mutex> lock(m_itemMutex);
         try {
-            doParseOneInstrument(fresh[i], m_mapCategoryItems, m_mapCodeCategoryIds);
+            parseIntoOwnLists(fresh[i]);
         } catch (...) {
             // Neither this instrument nor the ones after it were filed: a
             // later delta must still be able to bring them.
@@ -78,8 +98,10 @@ std::vector<std::pair<boost::shared_ptr<CCategoryInfo>, std::string>> CategoryIt
             auto sys = m_mapSysCategories.find(position.categoryId);
             category = sys == m_mapSysCategories.end() ? nullptr : &sys->second;
         }
+        assert(isEntryOf(m_mapCategoryItems, position.categoryId, position.slot));
         if (category == nullptr) continue;  // filed, but not a category taking part
         const CategoryItemInfo& record = *position.slot->second;
+        assert(position.index < record.m_vecCodes.size());
         // A position of another code with the same hash.
         if (record.m_vecCodes[position.index] != code) continue;
         result.push_back(std::make_pair(*category, record.m_vecNames[position.index]));

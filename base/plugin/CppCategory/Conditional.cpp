@@ -21,6 +21,7 @@
 #include "../CategoryRanges.h"
 #include "../ScriptCall.h"
 #include "CategoryRecordTexts.h"
+#include "ConditionTypes.h"
 #include "CppCategory.h"
 
 #include "../../../common/NumberText.h"
@@ -31,8 +32,6 @@ namespace {
 
 const char* const kOpReadIds = "pqservice::CppCategory::readConditionalCategoryIds";
 const char* const kOpReadOne = "pqservice::CppCategory::readConditionalCategory";
-
-const int kTypeItemList = 2910;
 
 }  // namespace
 
@@ -117,7 +116,7 @@ void CppCategory::updateConditionalCategory(int id, std::string condition) {
             const int scope = record->m_nScopeCategoryId;
             if (isNestCategoryId(scope)) setNestCategoryChildren(id, std::vector<int>(1, scope));
         }
-        loadItems = record->m_nConditionType == kTypeItemList;
+        loadItems = record->m_nConditionType == conditiontype::kDealAmountOrItemList;
     } catch (...) {
         PQ_LOG_PROGRESS(utils::LOG_ERROR, "failed to update user conditional category to risk control, parse error: %1%",
                         condition);

@@ -28,6 +28,7 @@
 #include "../../../host/vkbase/VkBase.h"
 #include "../CategoryRanges.h"
 #include "../LuaCategory/LuaCategory.h"
+#include "ConditionTypes.h"
 #include "CppCategory.h"
 
 #include "../../../common/NumberText.h"
@@ -138,6 +139,171 @@ bool isEveryIssuerWindowInRange(const std::vector<boost::shared_ptr<CBondIssuerI
     }
 }
 
+// What one conditional test reads, gathered once per test.
+struct ConditionInput {
+    const std::string& market;
+    const std::string& code;
+    const CConditionalCategory& condition;
+    const CInstrumentDetailPtr& instrument;
+    const boost::shared_ptr<CDataCenter> dataCenter;
+    LuaCategory& service;
+    const bool equity;      // the instrument is known and its market is in set E
+    const bool derivative;  // the market is in set F
+};
+
+// The value of a type that is measured and then range-tested. False when
+// the type cannot be measured for the instrument (the answer is then false,
+// without the range test); the value stays 0 where the type's markets do
+// not apply, and for a type that measures nothing.
+bool measuredValue(const ConditionInput& in, double& value) {
+    const std::string& market = in.market;
+    const std::string& code = in.code;
+    const CInstrumentDetailPtr& instrument = in.instrument;
+    LuaCategory& service = in.service;
+    switch (in.condition.m_nConditionType) {
+        case conditiontype::kFloatVolume:
+            if (in.equity) value = instrument->FloatVolumn;
+            return true;
+        case conditiontype::kTotalVolume:
+            if (in.equity) value = instrument->TotalVolumn;
+            return true;
+        case conditiontype::kFloatMarketValue:
+            if (in.equity)
+                value = marketValue(kQuoteExchange, market, code, instrument->FloatVolumn, instrument->PreClose);
+            return true;
+        case conditiontype::kTotalMarketValue:
+            if (in.equity)
+                value = marketValue(kQuoteExchange, market, code, instrument->TotalVolumn, instrument->PreClose);
+            return true;
+        case conditiontype::kConnectMarketValue:
+            if (instrument && (utils::isHGTMarket(market) || utils::isSGTMarket(market))) {
+                const int quoteType = utils::isHGTMarket(market) ? kQuoteHGT : kQuoteSGT;
+                value = marketValue(quoteType, market, code, instrument->TotalVolumn, instrument->PreClose);
+            }
+            return true;
+        case conditiontype::kDaysFromIpo:
+            if (in.equity) value = static_cast<double>(instrument->DayCountFromIPO);
+            return true;
+        case conditiontype::kDaysToExpiry:
+            if (instrument && (utils::isFutureMarket(market) || utils::isStockOptionMarket(market)))
+                value = daysToExpiry(*in.dataCenter, market, *instrument);
+            return true;
+        case conditiontype::kRemainYears:
+            return !utils::isFutureMarket(market) && service.getRemainYear(market, code, value);
+        case conditiontype::kDataAttribute8:
+            // Range-tested even when the data centre has no value (the largest double).
+            if (utils::isFutureMarket(market)) return false;
+            value = in.dataCenter->getAttribute(market, code, kAttributeEight);
+            return true;
+        case conditiontype::kPurchaseStartDate:
+            return !in.derivative && service.getPurchaseStartDate(market, code, value);
+        case conditiontype::kDataAttribute7: {
+            const double v = in.dataCenter->getAttribute(market, code, kAttributeSeven);
+            if (v == DBL_MAX) return false;
+            if (!utils::isBankMarket(market) && !utils::isZhongjinFuture(market) && in.derivative) return false;
+            value = v;
+            return true;
+        }
+        case conditiontype::kBasisPointValue:
+            if (in.derivative && !utils::isZhongjinFuture(market)) return false;
+            return service.getBasisPointValue(market, code, value);
+        case conditiontype::kBondPeriod:
+            return !in.derivative && service.getBondPeriod(market, code, value);
+        case conditiontype::kRecentNetValue:
+            return !in.derivative && service.getRecentDisclosureNetValue(market, code, value);
+        case conditiontype::kStartTradeDate: {
+            std::string date;
+            if (in.derivative || !service.getStartTradeDate(market, code, date)) return false;
+            value = static_cast<double>(utils::dateToSeconds(date));
+            return true;
+        }
+        case conditiontype::kExercisePeriod:
+            return !in.derivative && service.getExercisePeriod(market, code, value);
+        default:
+            // Nothing is measured: the range decides on 0.
+            return true;
+    }
+}
+
+// Type 2908: the issue name, else the issue id (as text or as the number).
+bool isIssueMatch(const ConditionInput& in) {
+    const CConditionalCategory& c = in.condition;
+    std::string issueId;
+    std::string issueName;
+    if (!in.service.getIssueData(in.market, in.code, issueId, issueName)) return false;
+    if (!issueName.empty() && issueName == c.m_strValue) return true;
+    if (issueId.empty()) return false;
+    return issueId == c.m_strValue || issueId == std::to_string(c.m_nValue);
+}
+
+// Type 2914: the window width comes first. An optional sign and decimal
+// digits, the empty text standing for no limit; any other text is no value.
+bool isIssuerProfitWindowMatch(const ConditionInput& in) {
+    const CConditionalCategory& c = in.condition;
+    int limit = INT_MAX;
+    if (!c.m_strValue.empty() && !parseStrictInt(c.m_strValue, limit)) return false;
+    if (c.m_nCount < limit) return false;
+    if (in.derivative) return false;
+    std::vector<boost::shared_ptr<CBondIssuerInfo>> records;
+    if (!issuerRecordsOf(in.service, in.market, in.code, records)) return false;
+    return isEveryIssuerWindowInRange(records, c.m_nCount, limit, c.m_valueRange);
+}
+
+// Type 2915.
+bool isIssuerRecentDebtRatioMatch(const ConditionInput& in) {
+    if (in.derivative) return false;
+    std::vector<boost::shared_ptr<CBondIssuerInfo>> records;
+    if (!issuerRecordsOf(in.service, in.market, in.code, records)) return false;
+    return isRecentIssuerRecordInRange(records, in.condition.m_nCount, in.condition.m_valueRange);
+}
+
+// Types 3056 to 3059: the manager id, of the type itself; the last type
+// matches the two texts written together.
+bool isManagerMatch(const ConditionInput& in) {
+    const CConditionalCategory& c = in.condition;
+    if (!utils::isOtcMarket(in.market)) return false;
+    std::string managerId;
+    if (!in.service.getManagerID(in.market, in.code, managerId, c.m_nConditionType)) return false;
+    if (c.m_nConditionType == conditiontype::kLastManagerMatch) return managerId == c.m_strValue + c.m_strValue2;
+    return managerId == c.m_strValue;
+}
+
+// Types 4001 and 4002: the rating text compared with the range.
+bool isRatingInRange(const ConditionInput& in) {
+    if (in.derivative) return false;
+    std::string rating;
+    const bool found = in.condition.m_nConditionType == conditiontype::kCorporateRating
+                           ? in.service.getCorporateRating(in.market, in.code, rating)
+                           : in.service.getFacilityRating(in.market, in.code, rating);
+    if (!found) return false;
+    return isStringValueInRange(rating, &in.condition.m_valueRange, &compareBondRating);
+}
+
+// The answer of a type that is decided directly (true, with `answer`);
+// false for a type that is measured and range-tested.
+bool decidedAnswer(const ConditionInput& in, bool& answer) {
+    const int type = in.condition.m_nConditionType;
+    switch (type) {
+        case conditiontype::kIssueMatch:
+            answer = !in.derivative && isIssueMatch(in);
+            return true;
+        case conditiontype::kIssuerProfitWindows:
+            answer = isIssuerProfitWindowMatch(in);
+            return true;
+        case conditiontype::kIssuerRecentDebtRatio:
+            answer = isIssuerRecentDebtRatioMatch(in);
+            return true;
+        case conditiontype::kCorporateRating:
+        case conditiontype::kFacilityRating:
+            answer = isRatingInRange(in);
+            return true;
+        default:
+            if (type < conditiontype::kFirstManagerMatch || type > conditiontype::kLastManagerMatch) return false;
+            answer = isManagerMatch(in);
+            return true;
+    }
+}
+
 }  // namespace
 
 bool CppCategory::isStockInConditionalCategory(const std::string& market, const std::string& code,
@@ -188,139 +354,32 @@ MembershipAnswer CppCategory::conditionalScopeAnswer(const std::string& market, 
 
 bool CppCategory::isConditionMet(const std::string& market, const std::string& code, int id,
                                  const CConditionalCategory& condition, const CInstrumentDetailPtr& instrument) const {
-    const CValueRange& range = condition.m_valueRange;
-    const bool equity = instrument && isEquityMarket(market);
-    const bool derivative = isDerivativeMarket(market);
-    boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
-    LuaCategory& service = *utils::CSingletonT<LuaCategory>::instance();
+    const ConditionInput in{market,
+                            code,
+                            condition,
+                            instrument,
+                            TraderCenter::instance()->getDataCenter(),
+                            *utils::CSingletonT<LuaCategory>::instance(),
+                            instrument && isEquityMarket(market),
+                            isDerivativeMarket(market)};
 
-    double value = 0.0;
-    switch (condition.m_nConditionType) {
-        case 2001:
-            if (equity) value = instrument->FloatVolumn;
-            break;
-        case 2002:
-            if (equity) value = instrument->TotalVolumn;
-            break;
-        case 2004:
-            if (equity)
-                value = marketValue(kQuoteExchange, market, code, instrument->FloatVolumn, instrument->PreClose);
-            break;
-        case 2005:
-            if (equity)
-                value = marketValue(kQuoteExchange, market, code, instrument->TotalVolumn, instrument->PreClose);
-            break;
-        case 2006:
-            if (instrument && (utils::isHGTMarket(market) || utils::isSGTMarket(market))) {
-                const int quoteType = utils::isHGTMarket(market) ? kQuoteHGT : kQuoteSGT;
-                value = marketValue(quoteType, market, code, instrument->TotalVolumn, instrument->PreClose);
-            }
-            break;
-        case 2901:
-            if (equity) value = static_cast<double>(instrument->DayCountFromIPO);
-            break;
-        case 2902:
-            if (instrument && (utils::isFutureMarket(market) || utils::isStockOptionMarket(market)))
-                value = daysToExpiry(*dataCenter, market, *instrument);
-            break;
-        case 2903:
-            if (utils::isFutureMarket(market) || !service.getRemainYear(market, code, value)) return false;
-            break;
-        case 2904:
-            // Range-tested even when the data centre has no value (the largest double).
-            if (utils::isFutureMarket(market)) return false;
-            value = dataCenter->getAttribute(market, code, kAttributeEight);
-            break;
-        case 2908: {
-            if (derivative) return false;
-            std::string issueId;
-            std::string issueName;
-            if (!service.getIssueData(market, code, issueId, issueName)) return false;
-            if (!issueName.empty() && issueName == condition.m_strValue) return true;
-            if (issueId.empty()) return false;
-            return issueId == condition.m_strValue || issueId == std::to_string(condition.m_nValue);
-        }
-        case 2909:
-            if (derivative || !service.getPurchaseStartDate(market, code, value)) return false;
-            break;
-        case 2910: {
-            if (dataCenter->getRunMode() == kRunModeAverage) {
-                value = getAverageDealAmount(market, code, condition.m_nCount);
-                break;
-            }
-            boost::shared_lock<boost::shared_mutex> lock(m_customItemsMutex);
-            auto category = m_mapCustomCategoryItems.find(id);
-            if (category == m_mapCustomCategoryItems.end()) return false;
-            auto codes = category->second.find(market);
-            return codes != category->second.end() && codes->second.count(code) > 0;
-        }
-        case 2911: {
-            const double v = dataCenter->getAttribute(market, code, kAttributeSeven);
-            if (v == DBL_MAX) return false;
-            if (!utils::isBankMarket(market) && !utils::isZhongjinFuture(market) && derivative) return false;
-            value = v;
-            break;
-        }
-        case 2912:
-            if (derivative && !utils::isZhongjinFuture(market)) return false;
-            if (!service.getBasisPointValue(market, code, value)) return false;
-            break;
-        case 2913:
-            if (derivative || !service.getBondPeriod(market, code, value)) return false;
-            break;
-        case 2914: {
-            // The window width: an optional sign and decimal digits, the
-            // empty text standing for no limit; any other text is no value.
-            int limit = INT_MAX;
-            if (!condition.m_strValue.empty() && !parseStrictInt(condition.m_strValue, limit)) return false;
-            if (condition.m_nCount < limit) return false;
-            if (derivative) return false;
-            std::vector<boost::shared_ptr<CBondIssuerInfo>> records;
-            if (!issuerRecordsOf(service, market, code, records)) return false;
-            return isEveryIssuerWindowInRange(records, condition.m_nCount, limit, range);
-        }
-        case 2915: {
-            if (derivative) return false;
-            std::vector<boost::shared_ptr<CBondIssuerInfo>> records;
-            if (!issuerRecordsOf(service, market, code, records)) return false;
-            return isRecentIssuerRecordInRange(records, condition.m_nCount, range);
-        }
-        case 3055:
-            if (derivative || !service.getRecentDisclosureNetValue(market, code, value)) return false;
-            break;
-        case 3056:
-        case 3057:
-        case 3058:
-        case 3059: {
-            if (!utils::isOtcMarket(market)) return false;
-            std::string managerId;
-            if (!service.getManagerID(market, code, managerId, condition.m_nConditionType)) return false;
-            if (condition.m_nConditionType == 3059) return managerId == condition.m_strValue + condition.m_strValue2;
-            return managerId == condition.m_strValue;
-        }
-        case 4001:
-        case 4002: {
-            if (derivative) return false;
-            std::string rating;
-            const bool found = condition.m_nConditionType == 4001 ? service.getCorporateRating(market, code, rating)
-                                                                  : service.getFacilityRating(market, code, rating);
-            if (!found) return false;
-            return isStringValueInRange(rating, &range, &compareBondRating);
-        }
-        case 18001: {
-            std::string date;
-            if (derivative || !service.getStartTradeDate(market, code, date)) return false;
-            value = static_cast<double>(utils::dateToSeconds(date));
-            break;
-        }
-        case 18002:
-            if (derivative || !service.getExercisePeriod(market, code, value)) return false;
-            break;
-        default:
-            // Nothing is measured: the range decides on 0.
-            break;
+    // Type 2910: the average deal amount, range-tested, in one run mode of
+    // the data centre; else whether the category's item list holds the code.
+    if (condition.m_nConditionType == conditiontype::kDealAmountOrItemList) {
+        if (in.dataCenter->getRunMode() == kRunModeAverage)
+            return isValueInRange(getAverageDealAmount(market, code, condition.m_nCount), &condition.m_valueRange);
+        boost::shared_lock<boost::shared_mutex> lock(m_customItemsMutex);
+        auto category = m_mapCustomCategoryItems.find(id);
+        if (category == m_mapCustomCategoryItems.end()) return false;
+        auto codes = category->second.find(market);
+        return codes != category->second.end() && codes->second.count(code) > 0;
     }
-    return isValueInRange(value, &range);
+    // Every other type is decided directly, or measured and range-tested.
+    bool answer = false;
+    if (decidedAnswer(in, answer)) return answer;
+    double value = 0.0;
+    if (!measuredValue(in, value)) return false;
+    return isValueInRange(value, &condition.m_valueRange);
 }
 
 double CppCategory::getAverageDealAmount(const std::string& market, const std::string& code, int nDur) const {

@@ -3,17 +3,58 @@
 // and the answer to "does instrument (market, code) lie in category N".
 //
 // The class is split across files by concern:
-//   Startup.cpp      construction, init, updateCategory, updateInstrumentList, id list
-//   LuaState.cpp     the Lua state and the functions published to its script
-//   Registry.cpp     the category registry, id-range predicates, trade types
-//   Membership.cpp   the membership dispatch, memo and system/futures/rating tests
-//   Readers.cpp      the readers of script results (also ResultReaders.h)
-//   SysGroups.cpp    the fixed system categories
-//   Custom.cpp       custom categories and their member lists
-//   Industry.cpp     industry categories the host supplies, their write-back
-//   TableWriters.cpp the system code-group and category index writers
-//   SpecialTests.cpp industry, issuer, AB-share, component-stock tests and
-//                    the pure connect-market predicates
+//   Startup.cpp          construction, init, updateCategory,
+//                        updateInstrumentList, the id list
+//   LuaState.cpp         the Lua state and the functions published to its script
+//   Registry.cpp         the category registry, the memo's clearing, id-range
+//                        predicates, trade types
+//   Membership.cpp       the membership dispatch and the system, futures
+//                        product and rating tests
+//   MembershipMemo.h/.cpp the membership memo (its own locking)
+//   Readers.cpp          the readers of script results (also ResultReaders.h)
+//   SysGroups.cpp        the fixed system categories
+//   Futures.cpp          the futures and futures-option product categories
+//   WindRating.cpp       the Wind industry and bond rating categories
+//   BondInfo.cpp         bond reference data through the catalogue's script
+//   Custom.cpp           custom categories and their member lists
+//   Industry.cpp         industry categories the host supplies, their write-back
+//   TableWriters.cpp     the system code-group and category index writers
+//   SpecialTests.cpp     industry, issuer, AB-share, component-stock tests and
+//                        the pure connect-market predicates
+//   Conditional.cpp      conditional categories read into their store
+//   ConditionalMembership.cpp  the conditional test
+//   ConditionalWriters.cpp     the conditional-category table writers
+//   Grouping.cpp         grouping categories and their table writer
+//   LogicGrouping.cpp    logic-grouping categories and their table writer
+//   GroupMembership.cpp  the grouping, logic-grouping and host-group tests
+//   GroupRows.h/.cpp     the rows of the grouping and logic-grouping tables
+//   NestTopology.cpp     the nested-category topology and its cycle test
+//
+// Locks. Thirteen mutexes, plus the memo's own (m_mapCategoryCache: one per
+// shard, never held while anything else is taken). From outer to inner:
+//   1. m_luaMutex (recursive), held around every use of the Lua state. The
+//      script runs inside it and calls back into the catalogue (the
+//      published functions, isStockInCppCategory), so every lock below,
+//      the memo's and the script category service's may be taken under it.
+//      The catalogue takes m_luaMutex under no other lock of its own.
+//   2. m_logicGroupingMutex, then m_nestMutex or m_logicItemsMutex inside it
+//      (storing a logic definition, dropping logic-grouping nodes).
+//      m_conditionalMutex, then m_nestMutex (storing a condition) or the
+//      instrument centre's lock (the OTC list) inside it.
+//      m_categoryMutex (recursive), then the data centre's lock inside it
+//      (new futures product categories).
+//   3. Leaves, held only while their own store is read or written:
+//      m_nestMutex, m_logicItemsMutex, m_groupingMutex, m_customItemsMutex,
+//      m_industryMutex, m_industryCategoryMutex, m_bondInfoMutex,
+//      m_componentStockMutex, m_abMutex.
+// No two store locks of level 2 are held together, and no store lock is
+// held while a script runs or while a membership test runs: tests copy
+// what they need and release the lock, so they may recurse. The script
+// category service (LuaCategory) comes after m_luaMutex: the catalogue
+// calls it under no store lock, but a script's membership question reaches
+// it under m_luaMutex; the service never calls the catalogue while it holds
+// its own Lua lock. The service's singleton is created safely by whichever
+// thread asks first (utils::CSingletonT creates under a lock).
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/recursive_mutex.hpp>
@@ -62,8 +103,8 @@ public:
     // Empties the membership memo, then creates product categories for
     // futures and futures-option products not yet known, then empties the
     // memo again (an answer given meanwhile may predate a new category).
-    // Null entries are skipped. Locks m_cacheMutex, then m_categoryMutex,
-    // then m_cacheMutex (never two at once).
+    // Null entries are skipped. Locks the memo, then m_categoryMutex, then
+    // the memo (never two at once).
     void updateInstrumentList(const std::string& market, const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments);
     // Always true: the connect markets count in the all-stock categories.
     bool getAllStockMergeHGTAndSGT();
@@ -90,6 +131,10 @@ public:
     // test that could not read its data (a failed read of the script
     // category service, logged there) or that threw (logged here) answers
     // false and is not memoised; a cycle among logic groups answers false.
+    // Scripts call it (through the published function) inside their hold of
+    // m_luaMutex; it never takes m_luaMutex itself. Locks the memo for the
+    // lookup and the store, and the chosen test's store locks only while
+    // copying a record (none is held while the test runs).
     bool isStockInCppCategory(const std::string& market, const std::string& code, const std::string& name, int id);
     // Futures product test for product ids, else the system test; no memo.
     bool isStockInCategoryForTS(const std::string& market, const std::string& code, const std::string& name, int id);
@@ -99,7 +144,9 @@ public:
     // The conditional test (ConditionalMembership.cpp): false for an id
     // outside 50001 to 59998 or without a stored condition; else whether
     // (market, code) passes the category's scope and meets its condition.
-    // No memo; locks m_conditionalMutex to take the record only.
+    // No memo; locks m_conditionalMutex to take the record only, and for a
+    // condition of type 2910 m_customItemsMutex shared to read the id's item
+    // list only; the script category service's getters take their own.
     bool isStockInConditionalCategory(const std::string& market, const std::string& code, const std::string& name,
                                       int id) const;
 
@@ -144,7 +191,7 @@ public:
     // 20000) of the id list that the script no longer lists are removed. A
     // failed id list leaves the catalogue as it was; an id whose read fails
     // keeps the record it had. Failures are logged at INFO. Locks
-    // m_cacheMutex, m_luaMutex (for the calls only) and m_categoryMutex, one
+    // the memo, m_luaMutex (for the calls only) and m_categoryMutex, one
     // at a time.
     void updateCustomCategory();
     // Re-reads one custom category and adds or replaces its record; the memo
@@ -226,9 +273,9 @@ public:
     // failed id query (or no Lua state) is logged and changes nothing; a
     // successful empty list removes every conditional category; a failure
     // while applying the list (a text that does not parse included) is
-    // logged and ends the reload there. Locks m_cacheMutex, m_luaMutex (for
+    // logged and ends the reload there. Locks the memo, m_luaMutex (for
     // the call only), m_conditionalMutex, m_nestMutex and m_categoryMutex,
-    // one at a time.
+    // one at a time, then, per id, as readConditionalCategory.
     void readConditionalCategoryIds();
     // Reads one conditional category (condition, name, trade type and
     // institution from the script) and registers it (system type 6), then
@@ -277,7 +324,7 @@ public:
     // definition that does not parse), nothing for the ids no longer listed
     // or read as empty. A failed id query is logged and changes nothing more;
     // a text that does not parse is logged (ERROR) and keeps the store.
-    // Locks m_cacheMutex, m_luaMutex (for the calls only), m_categoryMutex
+    // Locks the memo, m_luaMutex (for the calls only), m_categoryMutex
     // and m_groupingMutex, one at a time.
     void readGroupingCategoryIds();
     // Reads one grouping category's definition ("queryGroupingCategory"),
@@ -312,9 +359,11 @@ public:
     // whose own read failed (a failed call, a definition that does not
     // parse) keeps its token list and node. Empties the memo of the id (all of it
     // for a negative id) before and, when reading, after the definitions are
-    // replaced. Holds m_luaMutex for each id's block, with
-    // m_categoryMutex and m_logicGroupingMutex (m_nestMutex, m_logicItemsMutex
-    // inside) taken inside it.
+    // replaced. Holds m_luaMutex for each id's block, with m_categoryMutex
+    // taken inside it (the registration); once every id is read, locks
+    // m_logicGroupingMutex (m_nestMutex, m_logicItemsMutex inside). op 0
+    // locks m_categoryMutex, m_nestMutex and m_logicGroupingMutex one at a
+    // time.
     void readLogicGroupingCategoryIds(int id, int op);
     // Parses a logic definition ("m_logicCategory" terms) into the id's token
     // list, nested children and item category ids; a definition whose nested
@@ -589,9 +638,10 @@ private:
     utils::CMySQLConf m_mysqlConf;
     mutable boost::recursive_mutex m_luaMutex;
     lua_State* m_pLuaState = nullptr;
-    // The membership memo with its own locking (m_cacheMutex of the design):
-    // shared lookups, exclusive stores, and a generation count so that an
-    // answer computed before a clear is never stored after it.
+    // The membership memo with its own locking (see MembershipMemo.h):
+    // lock-free lookups, stores and clears under a shard's mutex, and a
+    // generation count so that an answer computed before a clear is never
+    // stored after it.
     MembershipMemo m_mapCategoryCache;
     std::map<std::string, int> m_mapFtExchangeBaseId;
     std::map<std::string, int> m_mapFtOptionExchangeBaseId;

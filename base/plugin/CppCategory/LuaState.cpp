@@ -18,9 +18,11 @@ const char* const kCatalogueScript = "../config/configForRiskControl.lua";
 }  // namespace
 
 // The functions published to the catalogue's script. Each reaches the
-// catalogue through its singleton (creating it when there is none), takes
-// only the category lock and only for the read itself, and never the Lua
-// lock: they run inside the script call that invoked them.
+// catalogue through its singleton (creating it when there is none) and never
+// takes the Lua lock: they run inside the script call that invoked them,
+// under its hold of m_luaMutex. isStockInCppCategory takes the locks of the
+// membership test (see its contract); the others take only the category
+// lock, and only for the read itself.
 struct CppCategoryPublished {
     static CppCategory* catalogue() { return utils::CSingletonT<CppCategory>::instance(); }
 

@@ -1,19 +1,27 @@
 #pragma once
-// The membership memo: answers of (category id, stock key) pairs.
+// The membership memo: answers of (category id, stock key) pairs, in 64
+// shards by a hash of (id, key), each an open-addressed table. Thread-safe,
+// built for many concurrent lookups and rare stores.
 //
-// Thread-safe, built for many concurrent lookups and rare stores:
-//  * the answers lie in 64 shards by a hash of (id, key), each an
-//    open-addressed table (one probe sequence, no node per answer);
-//  * a lookup writes only to its thread's own reader slot (a cache line of
-//    its own) and reads its shard's "writing" flag; it takes no lock that
-//    other readers touch, so lookups of different threads never contend;
-//  * a store or a clear takes the shard's mutex, builds any new table aside,
-//    then raises the shard's flag and waits until no reader slot is inside a
-//    lookup while it changes the shard; lookups that meet a raised flag step
-//    back and wait for it to drop;
-//  * every clear bumps a generation count; store() drops an answer whose
-//    caller saw an older generation, so an answer computed before a clear is
-//    never stored after it (a clear always wins).
+// Protocol of a caller: g = generation(); lookup(id, key) and use a hit;
+// else compute the answer holding nothing of the memo, then store(id, key,
+// answer, g). clearAll() and clear(id) may run at any time.
+//
+// Invariants:
+//  * a shard's table (and its entries), mask and count change only under
+//    the shard's mutex, with its `writing` flag raised and every reader slot
+//    at zero; a lookup reads them only after raising its slot and then
+//    seeing the flag low (both sides sequentially consistent, so either the
+//    writer waits for the lookup or the lookup steps back);
+//  * a lookup takes no lock and writes only its thread's reader slot (a
+//    cache line of its own, shared only beyond 64 threads);
+//  * a clear bumps the generation before it takes any shard's mutex, and
+//    store() drops an answer whose g is older, under the shard's mutex: once
+//    a clear returns, no answer whose g was read before it began is in the
+//    memo, nor will be stored later (a clear always wins);
+//  * a shard's mutex is a leaf lock: one at a time, nothing else taken under
+//    it; count is the number of used entries, at most 5/8 of the capacity
+//    after a store; an entry is never erased in place (its table is rebuilt).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -20,14 +20,19 @@
 //   SpecialGetters.cpp    numeric getters with their own calls or checks
 //   RecordLoaders.cpp     reference record loaders and the trading day
 //   BondValuation.cpp     the bond valuation write-back
+//   ReferenceReaders.h/.cpp  readers of the reference data's script results
+//   NumberText.h/.cpp     locale-independent readers of number texts
 //
 // Locks. m_luaMutex (recursive) is held around every use of the Lua state.
-// Six shared mutexes each guard their own group of maps: readers take them
+// Eight shared mutexes (m_ahMutex, m_categoryCacheMutex, m_stockDetailMutex,
+// m_stringCacheMutex, m_doubleCacheMutex, m_strategyMutex, m_ibankExtraMutex,
+// m_bondIssuerMutex) each guard their own group of maps: readers take them
 // shared, writers exclusively. The order is always m_luaMutex before a map
 // mutex; no operation takes m_luaMutex while it holds a map mutex, and no
 // map mutex is held while a script runs. The service never calls the
 // catalogue (CppCategory) while it holds m_luaMutex, so the catalogue may
-// call it with its own Lua lock held.
+// call it with its own Lua lock held. The singleton may be first asked for
+// from any thread: utils::CSingletonT creates it under a lock.
 //
 // Failures are logged and swallowed: no operation throws.
 #include <boost/shared_ptr.hpp>
