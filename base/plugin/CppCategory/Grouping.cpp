@@ -160,7 +160,7 @@ void CppCategory::writeGroupingCategoryTable() {
                 continue;
             }
             const char* type = grouprows::groupingRowType(*instrument);
-            if (type != nullptr) grouprows::appendRow(rows, grouprows::instrumentRow(type, *instrument, *dataCenter));
+            if (type != nullptr) appendListItem(rows, grouprows::instrumentRow(type, *instrument, *dataCenter));
         }
         const std::string list = "[" + rows + "]";
         boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
