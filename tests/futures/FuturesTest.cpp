@@ -215,7 +215,8 @@ function queryFtNewCategories(param, first, last)
     if first == 60001 then
         return '{"content":[{"CategoryID":60001,"Name":"铜","OldID":"2101","Property":"cu","SysType":1,' ..
                '"TradeType":1,"Institution":-1,"Extra":"SHFE"},' ..
-               '{"CategoryID":60007,"Name":"铝","OldID":"2102","Property":"al","Extra":"listed 1992"}]}'
+               '{"CategoryID":60007,"Name":"铝","OldID":"2102","Property":"al","SysType":16,"TradeType":-33,' ..
+               '"Extra":"listed 1992"}]}'
     elseif first == 61001 then
         error('cffex down', 0)
     elseif first == 63001 then
@@ -255,6 +256,9 @@ TEST_F(Futures, NewLoaderStoresTheCategoriesAndCompletesExchangesWithoutAny) {
     CCategoryInfoPtr al = cat().getCategory(60007);
     ASSERT_TRUE(al);
     EXPECT_EQ(al->m_strExtra, "listed 1992");
+    // Numbers the enums cannot hold give the futures defaults.
+    EXPECT_EQ(al->m_eSysType, ZV_CST_SYSTEM);
+    EXPECT_EQ(al->m_eTradeType, ZV_CTT_FUTURE);
     EXPECT_EQ(Access::descriptions(cat()).at(60001), description("2101", "cu"));
     EXPECT_EQ(Access::descriptions(cat()).at(60007), description("2102", "al"));
     EXPECT_EQ(Access::ftMax(cat()).at("SHFE"), 60007);
