@@ -23,11 +23,12 @@ struct GroupCodeRow {
     bool marketIsPass;
     // One column per GroupCodeWriter, in its order; null: the writer has no
     // such row.
-    const char* codes[3];
+    const char* codes[4];
 };
 
 bool neeq(const Subject& s) { return utils::isNew3BoardMarket(s.own); }
 bool stockOption(const Subject& s) { return utils::isStockOptionMarket(s.own); }
+bool future(const Subject& s) { return utils::isFutureMarket(s.own); }
 bool futureNotOption(const Subject& s) { return utils::isFutureMarket(s.own) && !s.futureOptionCode; }
 bool abroadFuture(const Subject& s) { return utils::isAbroadFutureMarket(s.own); }
 bool stock(const Subject& s) { return utils::isStockMarket(s.own); }
@@ -41,25 +42,26 @@ bool bank(const Subject& s) { return utils::isBankMarket(s.own); }
 bool sotc(const Subject& s) { return compareLengthFirst(s.own, "SOTC") == 0; }
 bool repurchase(const Subject& s) { return isRepurchaseCode(s.own, s.code); }
 
-//                                                 code-group list  conditional  logic grouping
+// Columns: code-group list, conditional rows, logic-grouping rows, grouping rows.
 const GroupCodeRow kRows[] = {
-    {neeq, false, {"4", "4", nullptr}},
-    {stockOption, false, {"3", "3", nullptr}},
-    {futureNotOption, false, {"1", "1", "1"}},
-    {abroadFuture, false, {nullptr, nullptr, "1"}},
-    {stock, false, {"0", "0", "0"}},
-    {hgtReal, true, {"7", "7", "7"}},
-    {sgtReal, true, {"10", "10", "10"}},
-    {neeq, false, {nullptr, nullptr, "4"}},
-    {stockOption, false, {nullptr, nullptr, "3"}},
-    {abroadFuture, false, {"9", nullptr, nullptr}},
-    {foreign, false, {nullptr, "9", "9"}},
-    {foreignIB, false, {"12", "12", "12"}},
-    {gold, false, {"8", "8", "8"}},
-    {futureOption, false, {"13", "13", "13"}},
-    {bank, false, {"0", "16", "16"}},
-    {sotc, false, {"24", nullptr, nullptr}},
-    {repurchase, false, {nullptr, nullptr, "17"}},
+    {future, false, {nullptr, nullptr, nullptr, "1"}},
+    {neeq, false, {"4", "4", nullptr, nullptr}},
+    {stockOption, false, {"3", "3", nullptr, nullptr}},
+    {futureNotOption, false, {"1", "1", "1", nullptr}},
+    {abroadFuture, false, {nullptr, nullptr, "1", nullptr}},
+    {stock, false, {"0", "0", "0", "0"}},
+    {hgtReal, true, {"7", "7", "7", nullptr}},
+    {sgtReal, true, {"10", "10", "10", nullptr}},
+    {neeq, false, {nullptr, nullptr, "4", nullptr}},
+    {stockOption, false, {nullptr, nullptr, "3", nullptr}},
+    {abroadFuture, false, {"9", nullptr, nullptr, nullptr}},
+    {foreign, false, {nullptr, "9", "9", nullptr}},
+    {foreignIB, false, {"12", "12", "12", nullptr}},
+    {gold, false, {"8", "8", "8", nullptr}},
+    {futureOption, false, {"13", "13", "13", nullptr}},
+    {bank, false, {"0", "16", "16", nullptr}},
+    {sotc, false, {"24", nullptr, nullptr, nullptr}},
+    {repurchase, false, {nullptr, nullptr, "17", nullptr}},
 };
 
 }  // namespace

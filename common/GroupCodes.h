@@ -14,7 +14,9 @@
 //   - the logic-grouping rows count abroad futures as futures ("1"), test the
 //     stock and connect markets before NEEQ and stock options, and give
 //     repurchase codes the row type "17" (the code-group list adds a separate
-//     "17" element instead, see common/SysCodeGroup.h).
+//     "17" element instead, see common/SysCodeGroup.h);
+//   - the grouping rows know only futures markets ("1", option codes too)
+//     and stock markets ("0").
 //
 // Plain functions: no state, no lock, no log line.
 #include <string>
@@ -33,7 +35,7 @@ const int kBothConnectMarketsType = 5;
 const char* connectCopyMarket(const CInstrumentDetail& instrument);
 
 // The writer whose column of the group-code table is read.
-enum class GroupCodeWriter { SysCodeGroupList, ConditionalRows, LogicGroupingRows };
+enum class GroupCodeWriter { SysCodeGroupList, ConditionalRows, LogicGroupingRows, GroupingRows };
 
 // The group code of `instrument` for `writer`, or null when no row gives one.
 // `passMarket` is the market of the current pass (the instrument's own

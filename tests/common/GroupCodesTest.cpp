@@ -28,22 +28,25 @@ TEST(GroupCodes, EachWriterReadsItsOwnColumn) {
         const char* sys;
         const char* conditional;
         const char* logic;
+        const char* grouping;
         bool marketIsPass;
     } cases[] = {
-        {"SH", "600000", nullptr, "0", "0", "0", false},
-        {"SHFE", "cu2506", nullptr, "1", "1", "1", false},
-        {"NEEQ", "430001", nullptr, "4", "4", "4", false},
+        {"SH", "600000", nullptr, "0", "0", "0", "0", false},
+        {"SHFE", "cu2506", nullptr, "1", "1", "1", "1", false},
+        // A futures option code: its own group, a futures row of the grouping.
+        {"SHFE", "cu2506C70000", nullptr, "13", "13", "13", "1", false},
+        {"NEEQ", "430001", nullptr, "4", "4", "4", nullptr, false},
         // Abroad futures: "9" by the abroad test, "9" by the foreign test,
         // futures in the logic-grouping rows.
-        {"OF", "CL2506", nullptr, "9", "9", "1", false},
+        {"OF", "CL2506", nullptr, "9", "9", "1", nullptr, false},
         // The bank market shares the stock group in the code-group list only.
-        {"BANK", "200001", nullptr, "0", "16", "16", false},
-        {"SOTC", "X1", nullptr, "24", nullptr, nullptr, false},
-        {"sotc", "X1", nullptr, nullptr, nullptr, nullptr, false},
-        {"HGT", "00700", nullptr, "7", "7", "7", true},
-        {"HGT", "00700", "SGT", "10", "10", "10", true},
-        {"HGT", "99001", nullptr, nullptr, nullptr, nullptr, false},
-        {"WSS", "1", nullptr, nullptr, nullptr, nullptr, false},
+        {"BANK", "200001", nullptr, "0", "16", "16", nullptr, false},
+        {"SOTC", "X1", nullptr, "24", nullptr, nullptr, nullptr, false},
+        {"sotc", "X1", nullptr, nullptr, nullptr, nullptr, nullptr, false},
+        {"HGT", "00700", nullptr, "7", "7", "7", nullptr, true},
+        {"HGT", "00700", "SGT", "10", "10", "10", nullptr, true},
+        {"HGT", "99001", nullptr, nullptr, nullptr, nullptr, nullptr, false},
+        {"WSS", "1", nullptr, nullptr, nullptr, nullptr, nullptr, false},
     };
     for (const Case& c : cases) {
         const CInstrumentDetailPtr inst = instrument(c.market, c.code);
@@ -53,7 +56,8 @@ TEST(GroupCodes, EachWriterReadsItsOwnColumn) {
             const char* expected;
         } columns[] = {{GroupCodeWriter::SysCodeGroupList, c.sys},
                        {GroupCodeWriter::ConditionalRows, c.conditional},
-                       {GroupCodeWriter::LogicGroupingRows, c.logic}};
+                       {GroupCodeWriter::LogicGroupingRows, c.logic},
+                       {GroupCodeWriter::GroupingRows, c.grouping}};
         for (const auto& column : columns) {
             bool marketIsPass = !c.marketIsPass;
             const char* got = groupCodeOf(column.writer, inst, pass, marketIsPass);

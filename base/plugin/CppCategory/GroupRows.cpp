@@ -40,10 +40,9 @@ std::string instrumentRow(const char* type, const CInstrumentDetail& instrument,
                     intToString(instrument.MainContract), marketName(dataCenter, instrument.ExchangeID)});
 }
 
-const char* groupingRowType(const CInstrumentDetail& instrument) {
-    if (utils::isFutureMarket(instrument.ExchangeID)) return "1";
-    if (utils::isStockMarket(instrument.ExchangeID)) return "0";
-    return nullptr;
+const char* groupingRowType(const CInstrumentDetailPtr& instrument) {
+    bool marketIsPass = false;  // no connect passes here
+    return groupCodeOf(GroupCodeWriter::GroupingRows, instrument, instrument->ExchangeID, marketIsPass);
 }
 
 const char* logicGroupingRowType(const CInstrumentDetailPtr& instrument) {

@@ -33,9 +33,10 @@ std::string marketName(const CDataCenter& dataCenter, const std::string& market)
 // to UTF-8 before it is escaped.
 std::string instrumentRow(const char* type, const CInstrumentDetail& instrument, const CDataCenter& dataCenter);
 
-// The row type of a grouping member: "1" futures market, "0" stock market,
-// null for any other market.
-const char* groupingRowType(const CInstrumentDetail& instrument);
+// The row type of a grouping member, the grouping column of the group-code
+// table (common/GroupCodes.h): "1" futures market, "0" stock market, null for
+// any other market.
+const char* groupingRowType(const CInstrumentDetailPtr& instrument);
 
 // The row type of a logic-grouping member, the logic-grouping column of the
 // group-code table (common/GroupCodes.h), the first line that matches:

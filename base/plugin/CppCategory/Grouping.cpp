@@ -159,7 +159,7 @@ void CppCategory::writeGroupingCategoryTable() {
                                          id)) {
                 continue;
             }
-            const char* type = grouprows::groupingRowType(*instrument);
+            const char* type = grouprows::groupingRowType(instrument);
             if (type != nullptr) appendListItem(rows, grouprows::instrumentRow(type, *instrument, *dataCenter));
         }
         const std::string list = "[" + rows + "]";
