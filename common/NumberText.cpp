@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "EnumValues.h"
+
 namespace pqservice {
 
 bool parseStrictInt(const std::string& text, int& out) {
@@ -38,8 +40,7 @@ int leadingInt(const std::string& text) {
 }
 
 EZvCategoryTradeType tradeTypeOfText(const std::string& text) {
-    const int value = leadingInt(text);
-    return value >= -32 && value <= 31 ? static_cast<EZvCategoryTradeType>(value) : ZV_CTT_STOCK;
+    return tradeTypeOrStock(leadingInt(text));
 }
 
 }  // namespace pqservice

@@ -16,8 +16,8 @@ bool parseStrictInt(const std::string& text, int& out);
 int leadingInt(const std::string& text);
 
 // The trade type of a script's trade-type text, read as leadingInt reads
-// it; a number the trade type cannot hold (outside -32..31) counts as 0, as a
-// text without digits does.
+// it; a number the trade type cannot hold counts as 0, as a text without
+// digits does (tradeTypeOrStock, common/EnumValues.h).
 EZvCategoryTradeType tradeTypeOfText(const std::string& text);
 
 }  // namespace pqservice

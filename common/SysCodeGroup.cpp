@@ -10,6 +10,8 @@
 #include "../host/utils/Text.h"
 #include "../host/vkbase/TraderCenter.h"
 #include "../host/vkbase/VkBase.h"
+#include "GroupCodes.h"
+#include "JsonList.h"
 
 namespace pqservice {
 
@@ -21,37 +23,10 @@ const char* const kShenzhenName = "深圳交易所";
 const char* const kIpoNumber = "2147483647";  // the largest 32-bit signed int
 
 
-// The group of an instrument in one pass, or null when no test holds.
-// `marketField` is set to the market that the element carries.
-const char* groupOf(const std::string& own, const std::string& pass, bool futureOptionCode, bool ggtVirtual,
-                    const std::string*& marketField) {
-    marketField = &own;
-    if (utils::isNew3BoardMarket(own)) return "4";
-    if (utils::isStockOptionMarket(own)) return "3";
-    if (utils::isFutureMarket(own) && !futureOptionCode) return "1";
-    if (utils::isStockMarket(own)) return "0";
-    if (utils::isHGTMarket(pass) && !ggtVirtual) {
-        marketField = &pass;
-        return "7";
-    }
-    if (utils::isSGTMarket(pass) && !ggtVirtual) {
-        marketField = &pass;
-        return "10";
-    }
-    if (utils::isAbroadFutureMarket(own)) return "9";
-    if (utils::isForeignIBMarket(own)) return "12";
-    if (utils::isGoldMarket(own)) return "8";
-    if (utils::isFutureOptionMarket(own) && futureOptionCode) return "13";
-    if (utils::isBankMarket(own)) return "0";
-    if (compareLengthFirst(own, "SOTC") == 0) return "24";
-    return nullptr;
-}
-
-// Repurchase and FICC bond codes get a further "17" element.
+// Repurchase and FICC bond codes get a further "17" element; the FICC bond
+// test is this list's own (the logic-grouping rows' "17" has none).
 bool isRepurchaseOrFicc(const std::string& market, const std::string& code) {
-    return utils::isShanghaiQuotationRepurchase(market, code) || utils::isShenzhenQuotationRepurchase(market, code) ||
-           utils::isSZPledgeRepurchase(market, code) || utils::isSHPledgeRepurchase(market, code) ||
-           utils::isFiccBondStock(market, code, 0);
+    return isRepurchaseCode(market, code) || utils::isFiccBondStock(market, code, 0);
 }
 
 }  // namespace
@@ -83,33 +58,25 @@ std::string genSysCodeGroupJson() {
             const std::string& own = inst->ExchangeID;
             const std::string& code = inst->InstrumentID;
 
-            passes.clear();
-            passes.push_back(own);
-            if (inst->InstrumentType == 5) {
-                if (compareLengthFirst(own, "HGT") == 0)
-                    passes.push_back("SGT");
-                else if (compareLengthFirst(own, "SGT") == 0)
-                    passes.push_back("HGT");
-            }
+            passes.assign(1, own);
+            if (const char* copy = connectCopyMarket(*inst)) passes.push_back(copy);
 
-            const bool futureOptionCode = isFutureOptionCode(inst);
-            const bool ggtVirtual = isGgtVirtualCode(code);
             const bool repurchase = isRepurchaseOrFicc(own, code);
             const std::string number = std::to_string(inst->MainContract);
 
             for (const std::string& pass : passes) {
                 const std::string& marketName = marketNameOf(pass);
                 element.clear();
-                const std::string* marketField = &own;
-                const char* group = groupOf(own, pass, futureOptionCode, ggtVirtual, marketField);
+                bool marketIsPass = false;
+                const char* group = groupCodeOf(GroupCodeWriter::SysCodeGroupList, inst, pass, marketIsPass);
                 if (group)
-                    appendCodeGroupElement(element, group, code, *marketField, inst->InstrumentName, inst->ExpireDate, number,
-                                  marketName);
+                    appendCodeGroupElement(element, group, code, marketIsPass ? pass : own, inst->InstrumentName,
+                                           inst->ExpireDate, number, marketName);
                 if (repurchase) {
                     if (!element.empty()) element += ", ";
                     appendCodeGroupElement(element, "17", code, own, inst->InstrumentName, inst->ExpireDate, number, marketName);
                 }
-                appendCodeGroupListItem(result, element);
+                appendListItem(result, element);
             }
         }
     }
@@ -131,7 +98,7 @@ void otcSysCodeGroupJson(std::string& text) {
         element.clear();
         appendCodeGroupElement(element, "20", p->InstrumentID, p->ExchangeID, p->InstrumentName, p->ExpireDate,
                       std::to_string(p->MainContract), kOtcMarketName);
-        appendCodeGroupListItem(text, element);
+        appendListItem(text, element);
     }
 }
 
@@ -161,7 +128,7 @@ void offIPOIssuanceInfoSysCodeGroupJson(std::string& text) {
         element.clear();
         appendCodeGroupElement(element, "0", r->m_strSecuCode, *market, r->m_strSecuName, r->m_strIssueDate, kIpoNumber,
                       marketName);
-        appendCodeGroupListItem(text, element);
+        appendListItem(text, element);
     }
 }
 
@@ -199,13 +166,12 @@ void appendElement(std::string& out, const char* group, const std::string& code,
     out += group;
     out += '"';
     for (const std::string* f : fields) {
-        out += ", \"";
-        out += utils::jsonTextOfGbk(*f);
-        out += '"';
+        out += ", ";
+        appendJsonQuotedGbk(out, *f);
     }
-    out += ", \"";
-    out += utils::jsonEscape(utf8MarketName);
-    out += "\"]";
+    out += ", ";
+    appendJsonQuoted(out, utf8MarketName);
+    out += ']';
 }
 
 }  // namespace
@@ -222,13 +188,6 @@ void appendCodeGroupElement(std::string& out, const char* group, const std::stri
                             const std::string& name, const std::string& date, const std::string& number,
                             const char* utf8MarketName) {
     appendElement(out, group, code, market, name, date, number, utf8MarketName);
-}
-
-// Appends `element` to the list text, preceded by ", " when the list is not empty.
-void appendCodeGroupListItem(std::string& list, const std::string& element) {
-    if (element.empty()) return;
-    if (!list.empty()) list += ", ";
-    list += element;
 }
 
 }  // namespace pqservice

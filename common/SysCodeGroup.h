@@ -23,6 +23,7 @@ namespace pqservice {
 // rules, plus a "17" element for repurchase and FICC bond codes; type-5
 // instruments of a connect market get a pass for each connect market), then
 // the OTC elements, then the IPO issuance elements. Null records are skipped.
+// Group codes: the code-group list's column of common/GroupCodes.h.
 std::string genSysCodeGroupJson();
 
 // Appends a "20" element for every OTC instrument (kind -1) whose market is
@@ -48,16 +49,13 @@ int compareLengthFirst(const std::string& a, const std::string& b);
 // "number", "marketName"] to `out`. The texts are the host's (GBK), each
 // converted to UTF-8 and then JSON-escaped; a market name given as a C text
 // is one of the fixed names, already UTF-8, and is only escaped. The table
-// writers build their rows with it too.
+// writers build their rows with it too; lists join elements with
+// appendListItem (common/JsonList.h).
 void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
                             const std::string& name, const std::string& date, const std::string& number,
                             const std::string& marketName);
 void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
                             const std::string& name, const std::string& date, const std::string& number,
                             const char* utf8MarketName);
-
-// Appends `element` to a list text, preceded by ", " when the list is not
-// empty; an empty element adds nothing.
-void appendCodeGroupListItem(std::string& list, const std::string& element);
 
 }  // namespace pqservice

@@ -213,8 +213,8 @@ const char* const kNewScript = R"lua(
 function queryFtNewCategories(param, first, last)
     record('q', param, first, last)
     if first == 60001 then
-        return '{"content":[{"CategoryID":60001,"Name":"铜","OldID":"2101","Property":"cu","SysType":1,' ..
-               '"TradeType":1,"Institution":-1,"Extra":"SHFE"},' ..
+        return '{"content":[{"CategoryID":60001,"Name":"铜","OldID":"2101","Property":"cu","SysType":16,' ..
+               '"TradeType":-33,"Institution":-1,"Extra":"SHFE"},' ..
                '{"CategoryID":60007,"Name":"铝","OldID":"2102","Property":"al","SysType":6,' ..
                '"TradeType":3,"Institution":17,"Extra":"listed 1992"}]}'
     elseif first == 61001 then
@@ -249,6 +249,7 @@ TEST_F(Futures, NewLoaderStoresTheCategoriesAndCompletesExchangesWithoutAny) {
     ASSERT_TRUE(cu);
     EXPECT_EQ(cu->m_strName, "铜");
     EXPECT_EQ(cu->m_strDescription, "cu");
+    // Numbers the enums cannot hold (16, -33) give the futures defaults.
     EXPECT_EQ(cu->m_eSysType, ZV_CST_SYSTEM);
     EXPECT_EQ(cu->m_eTradeType, ZV_CTT_FUTURE);
     EXPECT_EQ(cu->m_nInstitution, -1);

@@ -6,6 +6,7 @@
 
 #include "CategoryItemCenter.h"
 
+#include "../../../common/GroupCodes.h"
 #include "../../../common/NumberText.h"
 #include "../../../common/SysCodeGroup.h"
 #include "../../../host/utils/Hash.h"
@@ -23,9 +24,6 @@ const char* const kInitCategoryItems = "pqservice::CategoryItemCenter::initCateg
 
 // The categories of off-exchange issuance records, in the order they are asked.
 const int kIssuanceCategoryIds[] = {1001, 1213, 1214, 1215, 1216, 1217, 1218, 1219, 1220, 1221, 1222};
-
-// Instrument type of an instrument listed on both Hong Kong connect markets.
-const int kConnectBothInstrumentType = 5;
 
 // The host's futures market codes as exchange codes; any other text unchanged.
 std::string normalizeFutureMarket(const std::string& market) {
@@ -255,20 +253,12 @@ void CategoryItemCenter::initCategoryItems() {
     for (const auto& entry : instruments) {
         const CInstrumentDetailPtr& instrument = entry.second;
         if (!instrument) continue;
-        if (instrument->InstrumentType == kConnectBothInstrumentType) {
-            const char* other = nullptr;
-            if (compareLengthFirst(instrument->ExchangeID, "HGT") == 0) {
-                other = "SGT";
-            } else if (compareLengthFirst(instrument->ExchangeID, "SGT") == 0) {
-                other = "HGT";
-            }
-            if (other != nullptr) {
-                // The connect copy: the same instrument on the other connect market.
-                CInstrumentDetailPtr copy(new CInstrumentDetail(*instrument));
-                copy->ExchangeID = other;
-                parsed.insert(utils::hash(utils::zvStockKey(copy->ExchangeID, copy->InstrumentID)));
-                parseInstrument(copy, target);
-            }
+        if (const char* other = connectCopyMarket(*instrument)) {
+            // The connect copy: the same instrument on the other connect market.
+            CInstrumentDetailPtr copy(new CInstrumentDetail(*instrument));
+            copy->ExchangeID = other;
+            parsed.insert(utils::hash(utils::zvStockKey(copy->ExchangeID, copy->InstrumentID)));
+            parseInstrument(copy, target);
         }
         parsed.insert(utils::hash(utils::zvStockKey(instrument->ExchangeID, instrument->InstrumentID)));
         parseInstrument(instrument, target);

@@ -3,8 +3,8 @@
 // and the conditional-category index table.
 //
 // Member rows are elements of the system code-group list's form (seven
-// quoted texts, common/SysCodeGroup.h), with the group codes of this table;
-// the texts are JSON-escaped.
+// quoted texts, common/SysCodeGroup.h), with the conditional rows' column of
+// the group-code table (common/GroupCodes.h); the texts are JSON-escaped.
 //
 // Locks: no lock is held while instruments are tested or rows are built;
 // m_luaMutex is held for each script call alone and never together with
@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "../../../common/GroupCodes.h"
 #include "../../../common/IntText.h"
+#include "../../../common/JsonList.h"
 #include "../../../common/SysCodeGroup.h"
 #include "../../../host/records/ConditionalRecords.h"
 #include "../../../host/utils/Log.h"
@@ -39,9 +41,6 @@ const char* const kOtcGroup = "20";
 const char* const kOtcMarketName = "场外市场";
 // Flag of utils::formatDoubleNumber for the logged prices and volumes.
 const int kLoggedDecimals = 2;
-// The instrument type of connect-market instruments that both connect
-// markets trade.
-const int kBothConnectMarkets = 5;
 
 
 // The OTC instrument kind of a scope category, or false when the scope
@@ -63,41 +62,13 @@ const char* boolText(int value) { return value != 0 ? "true" : "false"; }
 
 std::string CppCategory::conditionalRowElement(const CInstrumentDetailPtr& instrument, const std::string& passMarket,
                                                const std::string& passMarketName) {
-    const std::string& own = instrument->ExchangeID;
-    const std::string& code = instrument->InstrumentID;
-    const bool futureOptionCode = isFutureOptionCode(instrument);
-
-    const char* group = nullptr;
-    const std::string* market = &own;
-    if (utils::isNew3BoardMarket(own)) {
-        group = "4";
-    } else if (utils::isStockOptionMarket(own)) {
-        group = "3";
-    } else if (utils::isFutureMarket(own) && !futureOptionCode) {
-        group = "1";
-    } else if (utils::isStockMarket(own)) {
-        group = "0";
-    } else if (utils::isHGTMarket(passMarket) && !isGgtVirtualCode(code)) {
-        group = "7";
-        market = &passMarket;
-    } else if (utils::isSGTMarket(passMarket) && !isGgtVirtualCode(code)) {
-        group = "10";
-        market = &passMarket;
-    } else if (utils::isForeignMarket(own)) {
-        group = "9";
-    } else if (utils::isForeignIBMarket(own)) {
-        group = "12";
-    } else if (utils::isGoldMarket(own)) {
-        group = "8";
-    } else if (utils::isFutureOptionMarket(own) && futureOptionCode) {
-        group = "13";
-    } else if (utils::isBankMarket(own)) {
-        group = "16";
-    }
+    bool marketIsPass = false;
+    const char* group = groupCodeOf(GroupCodeWriter::ConditionalRows, instrument, passMarket, marketIsPass);
     std::string element;
     if (group)
-        appendCodeGroupElement(element, group, code, *market, instrument->InstrumentName, instrument->ExpireDate,
-                         std::to_string(instrument->MainContract), passMarketName);
+        appendCodeGroupElement(element, group, instrument->InstrumentID,
+                               marketIsPass ? passMarket : instrument->ExchangeID, instrument->InstrumentName,
+                               instrument->ExpireDate, std::to_string(instrument->MainContract), passMarketName);
     return element;
 }
 
@@ -146,15 +117,10 @@ void CppCategory::writeConditionalCategoryTable() {
             const CInstrumentDetailPtr& inst = entry.second;
             if (!inst) continue;
             passes.assign(1, inst->ExchangeID);
-            if (inst->InstrumentType == kBothConnectMarkets) {
-                if (compareLengthFirst(inst->ExchangeID, "HGT") == 0)
-                    passes.push_back("SGT");
-                else if (compareLengthFirst(inst->ExchangeID, "SGT") == 0)
-                    passes.push_back("HGT");
-            }
+            if (const char* copy = connectCopyMarket(*inst)) passes.push_back(copy);
             for (const std::string& pass : passes) {
                 if (!isStockInConditionalCategory(pass, inst->InstrumentID, inst->InstrumentName, id)) continue;
-                appendCodeGroupListItem(rows, conditionalRowElement(inst, pass, marketNameOf(pass)));
+                appendListItem(rows, conditionalRowElement(inst, pass, marketNameOf(pass)));
                 if (!utils::logAccepts(utils::LOG_INFO)) continue;
                 PQ_LOG(utils::LOG_INFO, kOpWriteTable,
                        "[ ExchangeID=%1%, ProductID=%2%, InstrumentID=%3%, InstrumentName=%4%, VolumeMultiple=%5%, "
@@ -201,7 +167,7 @@ void CppCategory::otcConditionalCategory(std::string& rows, int id) {
             element.clear();
             appendCodeGroupElement(element, kOtcGroup, plan->InstrumentID, plan->ExchangeID, plan->InstrumentName,
                              plan->ExpireDate, std::to_string(plan->MainContract), kOtcMarketName);
-            appendCodeGroupListItem(rows, element);
+            appendListItem(rows, element);
         }
         PQ_LOG(utils::LOG_INFO, kOpOtc,
                "otcConditionalCategory [ ExchangeID=%1%, InstrumentID=%2%, InstrumentName=%3%, in conditional category "

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../../../common/EnumValues.h"
+#include "../../../common/JsonList.h"
 #include "../../../host/utils/Bson.h"
 #include "../../../host/utils/Log.h"
 #include "../../../host/utils/Markets.h"
@@ -66,16 +68,6 @@ script::Failure newFtFailure() {
                                 "[cpp] run lua func [queryFtNewCategories] unknown error", utils::LOG_ERROR);
 }
 
-// The int of a record field as one of the category enums: a value outside
-// the enum's range (which the enum type cannot hold) gives `fallback`.
-EZvCategorySysType toSysType(int value, EZvCategorySysType fallback) {
-    return value >= 0 && value <= 15 ? static_cast<EZvCategorySysType>(value) : fallback;
-}
-
-EZvCategoryTradeType toTradeType(int value, EZvCategoryTradeType fallback) {
-    return value >= -32 && value <= 31 ? static_cast<EZvCategoryTradeType>(value) : fallback;
-}
-
 // The value of map[key], or `fallback` when there is none (no insertion).
 int valueOr(const std::map<std::string, int>& map, const std::string& key, int fallback) {
     auto it = map.find(key);
@@ -87,12 +79,11 @@ int valueOr(const std::map<std::string, int>& map, const std::string& key, int f
 std::string CppCategory::ftDescriptionText(const std::string& oldIdText, const std::string& product) {
     std::string text;
     text.reserve(48 + oldIdText.size() + product.size());
-    text += "{\"description\" : {\"oldID\" : \"";
-    text += utils::jsonEscape(oldIdText);
-    text += "\",";
-    text += "\"property\":\"";
-    text += utils::jsonEscape(product);
-    text += "\"}}";
+    text += "{\"description\" : {\"oldID\" : ";
+    appendJsonQuoted(text, oldIdText);
+    text += ",\"property\":";
+    appendJsonQuoted(text, product);
+    text += "}}";
     return text;
 }
 
@@ -189,8 +180,9 @@ void CppCategory::initNewFutureCategorys() {
                 CCategoryInfoPtr category = makeCategoryInfo();
                 category->m_nCategoryId = info->m_nCategoryId;
                 category->m_nInstitution = info->m_nInstitution;
-                category->m_eTradeType = toTradeType(info->m_nTradeType, ZV_CTT_FUTURE);
-                category->m_eSysType = toSysType(info->m_nSysType, ZV_CST_SYSTEM);
+                // A number the enum cannot hold gives the futures default.
+                category->m_eTradeType = enumValueOr(info->m_nTradeType, ZV_CTT_FUTURE);
+                category->m_eSysType = enumValueOr(info->m_nSysType, ZV_CST_SYSTEM);
                 category->m_strName = info->m_strName;
                 category->m_strDescription = info->m_strProperty;
                 category->m_strExtra = info->m_strExtra;

@@ -1,6 +1,8 @@
 #include "GroupRows.h"
 
+#include "../../../common/GroupCodes.h"
 #include "../../../common/IntText.h"
+#include "../../../common/JsonList.h"
 #include "../../../host/utils/Markets.h"
 #include "../../../host/utils/Text.h"
 #include "../../../host/vkbase/VkBase.h"
@@ -12,18 +14,10 @@ std::string rowText(const std::vector<std::string>& values) {
     std::string row = "[";
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0) row += ", ";
-        row += '"';
-        row += utils::jsonEscape(values[i]);
-        row += '"';
+        appendJsonQuoted(row, values[i]);
     }
     row += ']';
     return row;
-}
-
-void appendRow(std::string& rows, const std::string& row) {
-    if (row.empty()) return;
-    if (!rows.empty()) rows += ", ";
-    rows += row;
 }
 
 namespace {
@@ -46,33 +40,14 @@ std::string instrumentRow(const char* type, const CInstrumentDetail& instrument,
                     intToString(instrument.MainContract), marketName(dataCenter, instrument.ExchangeID)});
 }
 
-const char* groupingRowType(const CInstrumentDetail& instrument) {
-    if (utils::isFutureMarket(instrument.ExchangeID)) return "1";
-    if (utils::isStockMarket(instrument.ExchangeID)) return "0";
-    return nullptr;
+const char* groupingRowType(const CInstrumentDetailPtr& instrument) {
+    bool marketIsPass = false;  // no connect passes here
+    return groupCodeOf(GroupCodeWriter::GroupingRows, instrument, instrument->ExchangeID, marketIsPass);
 }
 
 const char* logicGroupingRowType(const CInstrumentDetailPtr& instrument) {
-    const std::string& market = instrument->ExchangeID;
-    const std::string& code = instrument->InstrumentID;
-    const bool optionCode = isFutureOptionCode(instrument);
-    if (utils::isFutureMarket(market) && !optionCode) return "1";
-    if (utils::isAbroadFutureMarket(market)) return "1";
-    if (utils::isStockMarket(market)) return "0";
-    if (utils::isHGTMarket(market) && !isGgtVirtualCode(code)) return "7";
-    if (utils::isSGTMarket(market) && !isGgtVirtualCode(code)) return "10";
-    if (utils::isNew3BoardMarket(market)) return "4";
-    if (utils::isStockOptionMarket(market)) return "3";
-    if (utils::isForeignMarket(market)) return "9";
-    if (utils::isForeignIBMarket(market)) return "12";
-    if (utils::isGoldMarket(market)) return "8";
-    if (utils::isFutureOptionMarket(market) && optionCode) return "13";
-    if (utils::isBankMarket(market)) return "16";
-    if (utils::isShanghaiQuotationRepurchase(market, code) || utils::isShenzhenQuotationRepurchase(market, code) ||
-        utils::isSZPledgeRepurchase(market, code) || utils::isSHPledgeRepurchase(market, code)) {
-        return "17";
-    }
-    return nullptr;
+    bool marketIsPass = false;  // the pass is the own market: no connect passes here
+    return groupCodeOf(GroupCodeWriter::LogicGroupingRows, instrument, instrument->ExchangeID, marketIsPass);
 }
 
 }  // namespace grouprows

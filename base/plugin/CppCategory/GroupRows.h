@@ -5,13 +5,15 @@
 // ", ", no blank inside the brackets; every value is UTF-8 and JSON-escaped
 // (utils::jsonEscape), so a value without quotes, backslashes or control
 // characters appears byte for byte. The rows of one category are joined by
-// ", " and the list is enclosed in "[" and "]" ("[]" for none).
+// ", " (appendListItem, common/JsonList.h) and the list is enclosed in "["
+// and "]" ("[]" for none).
 //
 // Plain functions: no state, no lock of their own (the data centre takes
 // its own), no log line.
 #include <string>
 #include <vector>
 
+#include "../../../common/JsonList.h"
 #include "../../../host/records/Records.h"
 #include "../../../host/vkbase/TraderCenter.h"
 
@@ -20,9 +22,6 @@ namespace grouprows {
 
 // ["v1", "v2", ...] of the values, each JSON-escaped.
 std::string rowText(const std::vector<std::string>& values);
-
-// Appends a non-empty row to rows, with ", " before it when rows is not empty.
-void appendRow(std::string& rows, const std::string& row);
 
 // The display name of the data centre's market record in UTF-8 (the record
 // holds it in the host's code page), or "" when it has none.
@@ -34,11 +33,13 @@ std::string marketName(const CDataCenter& dataCenter, const std::string& market)
 // to UTF-8 before it is escaped.
 std::string instrumentRow(const char* type, const CInstrumentDetail& instrument, const CDataCenter& dataCenter);
 
-// The row type of a grouping member: "1" futures market, "0" stock market,
-// null for any other market.
-const char* groupingRowType(const CInstrumentDetail& instrument);
+// The row type of a grouping member, the grouping column of the group-code
+// table (common/GroupCodes.h): "1" futures market, "0" stock market, null for
+// any other market.
+const char* groupingRowType(const CInstrumentDetailPtr& instrument);
 
-// The row type of a logic-grouping member, the first line that matches:
+// The row type of a logic-grouping member, the logic-grouping column of the
+// group-code table (common/GroupCodes.h), the first line that matches:
 // futures (not an option code) "1", abroad futures "1", stock "0", HGT (not
 // a virtual code) "7", SGT (not a virtual code) "10", NEEQ "4", stock option
 // "3", foreign "9", foreign interbank "12", gold "8", futures option code

@@ -156,8 +156,8 @@ void CppCategory::writeGroupingCategoryTable() {
                                          id)) {
                 continue;
             }
-            const char* type = grouprows::groupingRowType(*instrument);
-            if (type != nullptr) grouprows::appendRow(rows, grouprows::instrumentRow(type, *instrument, *dataCenter));
+            const char* type = grouprows::groupingRowType(instrument);
+            if (type != nullptr) appendListItem(rows, grouprows::instrumentRow(type, *instrument, *dataCenter));
         }
         const std::string list = "[" + rows + "]";
         boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);

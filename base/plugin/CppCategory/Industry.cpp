@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../../../common/IntText.h"
+#include "../../../common/JsonList.h"
 #include "../../../host/utils/Log.h"
 #include "../../../host/utils/Text.h"
 #include "../ScriptCall.h"
@@ -22,13 +23,6 @@ namespace {
 
 const char* const kOpWriteIndustry = "pqservice::CppCategory::writeIndustryCategory";
 
-// A field text between double quotes (utils::jsonTextOfGbk).
-void appendQuoted(std::string& out, const std::string& gbkText) {
-    out += '"';
-    out += utils::jsonTextOfGbk(gbkText);
-    out += '"';
-}
-
 }  // namespace
 
 std::string CppCategory::industryListText(const std::map<std::string, std::string>& industries) {
@@ -38,9 +32,9 @@ std::string CppCategory::industryListText(const std::map<std::string, std::strin
         if (!first) text += ", ";
         first = false;
         text += "[\"0\", ";
-        appendQuoted(text, industry.first);
+        appendJsonQuotedGbk(text, industry.first);
         text += ",  ";
-        appendQuoted(text, industry.second);
+        appendJsonQuotedGbk(text, industry.second);
         text += ",  \"1\"]";
     }
     text += "]";
@@ -59,9 +53,9 @@ std::string CppCategory::industryMembersText(
             if (!first) text += ", ";
             first = false;
             text += "[";
-            appendQuoted(text, detail->m_strMarket);
+            appendJsonQuotedGbk(text, detail->m_strMarket);
             text += ", ";
-            appendQuoted(text, detail->m_strCode);
+            appendJsonQuotedGbk(text, detail->m_strCode);
             text += ",\"";
             text += idText;
             text += "\"]";

@@ -296,7 +296,7 @@ bool CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments, st
         if (!isNew) continue;
         if (category && category->m_eTradeType == kTradeTypeWithAttributes) {
             if (isStockInCppCategory(item->m_strMarket, item->m_strCode, item->m_strName, id)) {
-                grouprows::appendRow(rows, grouprows::rowText({intToString(category->m_eSysType), item->m_strCode,
+                appendListItem(rows, grouprows::rowText({intToString(category->m_eSysType), item->m_strCode,
                                                                item->m_strMarket, item->m_strName, item->m_strAttr1,
                                                                item->m_strAttr2, item->m_strAttr3,
                                                                intToString(item->m_nAttr)}));
@@ -305,7 +305,7 @@ bool CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments, st
                    isStockInCppCategory(item->m_strMarket, item->m_strCode, item->m_strName, id)) {
             // An item that the host knows as an instrument is left to the
             // instrument pass.
-            grouprows::appendRow(rows, grouprows::rowText({"-1", item->m_strCode, item->m_strMarket, item->m_strName,
+            appendListItem(rows, grouprows::rowText({"-1", item->m_strCode, item->m_strMarket, item->m_strName,
                                                            std::string(), std::string(),
                                                            grouprows::marketName(*dataCenter, item->m_strMarket)}));
         }
@@ -322,7 +322,7 @@ bool CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments, st
                 continue;
             }
             const char* type = grouprows::logicGroupingRowType(instrument);
-            if (type != nullptr) grouprows::appendRow(rows, grouprows::instrumentRow(type, *instrument, *dataCenter));
+            if (type != nullptr) appendListItem(rows, grouprows::instrumentRow(type, *instrument, *dataCenter));
         }
     }
     list = "[" + rows + "]";

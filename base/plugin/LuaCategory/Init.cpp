@@ -3,6 +3,7 @@
 #include <boost/thread/locks.hpp>
 #include <string>
 
+#include "../../../common/JsonList.h"
 #include "../../../host/utils/Text.h"
 #include "../../../host/utils/Time.h"
 #include "../../../host/vkbase/TraderCenter.h"
@@ -58,12 +59,12 @@ std::string LuaCategory::buildBondIssueList() const {
         firstItem = false;
         const std::string* values[] = {&record->m_strMarket, &record->m_strCode, &record->m_strIssuerId,
                                        &record->m_strIssueDate, &record->m_strIssuerName};
-        list += "[\"";
+        list += '[';
         for (std::size_t i = 0; i < sizeof(values) / sizeof(values[0]); ++i) {
-            if (i > 0) list += "\", \"";
-            list += utils::jsonTextOfGbk(*values[i]);
+            if (i > 0) list += ", ";
+            appendJsonQuotedGbk(list, *values[i]);
         }
-        list += "\"]";
+        list += ']';
     }
     list += "]";
     return list;

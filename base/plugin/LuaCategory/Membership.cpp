@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "../../../common/JsonList.h"
 #include "../../../host/utils/Bson.h"
 #include "../../../host/utils/BsonNumbers.h"
 #include "../../../host/utils/Markets.h"
@@ -15,9 +16,6 @@
 namespace pqservice {
 
 namespace {
-
-// A quoted JSON string of a text in the host's code page.
-std::string jsonText(const std::string& text) { return "\"" + utils::jsonTextOfGbk(text) + "\""; }
 
 // Failed reads of this thread (see failedReadCount).
 thread_local uint64_t t_nFailedReads = 0;
@@ -87,7 +85,7 @@ std::string LuaCategory::buildGroupJson(const std::map<std::string, std::vector<
     for (const auto& group : groups) {
         if (!firstGroup) json += ", ";
         firstGroup = false;
-        json += jsonText(group.first);
+        appendJsonQuotedGbk(json, group.first);
         json += " : ";
         if (group.second.empty()) {
             json += "[]";
@@ -96,7 +94,7 @@ std::string LuaCategory::buildGroupJson(const std::map<std::string, std::vector<
         json += "[ ";
         for (std::size_t i = 0; i < group.second.size(); ++i) {
             if (i > 0) json += ", ";
-            json += jsonText(group.second[i]);
+            appendJsonQuotedGbk(json, group.second[i]);
         }
         json += " ]";
     }

@@ -1,0 +1,52 @@
+#pragma once
+// The group code of an instrument in the lists the writers send to the
+// scripts, and the connect copy of an instrument that both Hong Kong connect
+// markets trade.
+//
+// One table (GroupCodes.cpp) holds the group-code rule of every writer: each
+// row is a test with one column per writer, and a writer's code is that of the
+// first row whose test holds and whose column has a code. The writers differ
+// where their lists are read differently:
+//   - the system code-group list tests abroad futures for "9", gives the bank
+//     market the stock group "0" and has a group "24" for "SOTC";
+//   - the conditional rows test foreign markets for "9" and give the bank
+//     market its own "16";
+//   - the logic-grouping rows count abroad futures as futures ("1"), test the
+//     stock and connect markets before NEEQ and stock options, and give
+//     repurchase codes the row type "17" (the code-group list adds a separate
+//     "17" element instead, see common/SysCodeGroup.h);
+//   - the grouping rows know only futures markets ("1", option codes too)
+//     and stock markets ("0").
+//
+// Plain functions: no state, no lock, no log line.
+#include <string>
+
+#include "../host/records/Records.h"
+
+namespace pqservice {
+
+// The instrument type of a connect-market instrument that both connect
+// markets trade; it is listed once more under the other connect market.
+const int kBothConnectMarketsType = 5;
+
+// The other connect market of an instrument of type 5 on "HGT" ("SGT") or on
+// "SGT" ("HGT"), the markets compared length first; null for any other
+// instrument.
+const char* connectCopyMarket(const CInstrumentDetail& instrument);
+
+// The writer whose column of the group-code table is read.
+enum class GroupCodeWriter { SysCodeGroupList, ConditionalRows, LogicGroupingRows, GroupingRows };
+
+// The group code of `instrument` for `writer`, or null when no row gives one.
+// `passMarket` is the market of the current pass (the instrument's own
+// ExchangeID for a writer without connect passes); `marketIsPass` is set true
+// when the code's row puts the pass market in the market field ("7" and
+// "10"), else false.
+const char* groupCodeOf(GroupCodeWriter writer, const CInstrumentDetailPtr& instrument,
+                        const std::string& passMarket, bool& marketIsPass);
+
+// The repurchase codes: quotation or pledge repurchase of Shanghai or
+// Shenzhen, tested in that order.
+bool isRepurchaseCode(const std::string& market, const std::string& code);
+
+}  // namespace pqservice
