@@ -11,8 +11,8 @@
 //     gives (the scripts' trade-type texts);
 //   - the record reader (host/records/RecordFields.h): the record's default,
 //     as for a field of the wrong type.
-#include "../host/records/Enums.h"
-#include "../host/records/RecordFields.h"
+#include "host/records/Enums.h"
+#include "host/records/RecordFields.h"
 
 namespace pqservice {
 

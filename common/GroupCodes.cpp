@@ -1,7 +1,7 @@
 #include "GroupCodes.h"
 
-#include "../host/utils/Markets.h"
-#include "../host/vkbase/VkBase.h"
+#include "host/utils/Markets.h"
+#include "host/vkbase/VkBase.h"
 #include "SysCodeGroup.h"
 
 namespace pqservice {

@@ -21,7 +21,7 @@
 // Plain functions: no state, no lock, no log line.
 #include <string>
 
-#include "../host/records/Records.h"
+#include "host/records/Records.h"
 
 namespace pqservice {
 

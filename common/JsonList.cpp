@@ -1,6 +1,6 @@
 #include "JsonList.h"
 
-#include "../host/utils/Text.h"
+#include "host/utils/Text.h"
 
 namespace pqservice {
 

@@ -2,7 +2,7 @@
 // Integer texts read the same way whatever the process locale.
 #include <string>
 
-#include "../host/records/Enums.h"
+#include "host/records/Enums.h"
 
 namespace pqservice {
 

@@ -4,12 +4,12 @@
 #include <map>
 #include <vector>
 
-#include "../host/records/Records.h"
-#include "../host/utils/Hash.h"
-#include "../host/utils/Markets.h"
-#include "../host/utils/Text.h"
-#include "../host/vkbase/TraderCenter.h"
-#include "../host/vkbase/VkBase.h"
+#include "host/records/Records.h"
+#include "host/utils/Hash.h"
+#include "host/utils/Markets.h"
+#include "host/utils/Text.h"
+#include "host/vkbase/TraderCenter.h"
+#include "host/vkbase/VkBase.h"
 #include "GroupCodes.h"
 #include "JsonList.h"
 

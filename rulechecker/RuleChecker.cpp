@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../host/records/RuleRecords.h"
-#include "../base/plugin/ScriptCall.h"
-#include "../host/utils/Log.h"
+#include "host/records/RuleRecords.h"
+#include "base/plugin/ScriptCall.h"
+#include "host/utils/Log.h"
 #include "RuleHelpers.h"
 
 namespace pqservice {

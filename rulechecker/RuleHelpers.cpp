@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "../host/utils/Time.h"
-#include "../host/vkbase/TraderCenter.h"
+#include "host/utils/Time.h"
+#include "host/vkbase/TraderCenter.h"
 
 namespace pqservice {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../host/records/RuleRecords.h"
+#include "host/records/RuleRecords.h"
 
 namespace pqservice {
 

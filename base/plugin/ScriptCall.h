@@ -47,7 +47,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../host/utils/Log.h"
+#include "host/utils/Log.h"
 
 namespace pqservice {
 namespace script {

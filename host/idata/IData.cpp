@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "../utils/Hash.h"
+#include "host/utils/Hash.h"
 
 namespace pqservice {
 

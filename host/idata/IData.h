@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "../utils/Bson.h"
+#include "host/utils/Bson.h"
 
 namespace pqservice {
 

@@ -2,7 +2,7 @@
 
 #include <boost/thread/locks.hpp>
 
-#include "../vkbase/SysCategoryTable.h"
+#include "host/vkbase/SysCategoryTable.h"
 
 namespace pqservice {
 

@@ -5,7 +5,7 @@
 
 #include <boost/thread/shared_mutex.hpp>
 
-#include "../utils/Singleton.h"
+#include "host/utils/Singleton.h"
 
 namespace pqservice {
 

@@ -1,6 +1,6 @@
 #include "ConditionalRecords.h"
 
-#include "../utils/Text.h"
+#include "host/utils/Text.h"
 #include "RecordFields.h"
 
 namespace pqservice {

@@ -32,8 +32,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "../idata/IData.h"
-#include "../utils/BsonNumbers.h"
+#include "host/idata/IData.h"
+#include "host/utils/BsonNumbers.h"
 #include "Enums.h"
 
 namespace pqservice {

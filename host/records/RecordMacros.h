@@ -1,5 +1,5 @@
 #pragma once
-#include "../idata/IData.h"
+#include "host/idata/IData.h"
 
 // Declares the IData operations that every record implements in its .cpp.
 #define PQ_RECORD_DECL(Class)                                                         \

@@ -1,6 +1,6 @@
 #include "Records.h"
 
-#include "../utils/Hash.h"
+#include "host/utils/Hash.h"
 #include "RecordFields.h"
 
 namespace pqservice {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "../utils/BsonNumbers.h"
+#include "host/utils/BsonNumbers.h"
 
 namespace pqservice {
 

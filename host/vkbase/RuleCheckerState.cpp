@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "../records/RuleRecords.h"
-#include "../utils/Log.h"
+#include "host/records/RuleRecords.h"
+#include "host/utils/Log.h"
 #include "VkBase.h"
 
 namespace pqservice {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "../utils/Markets.h"
+#include "host/utils/Markets.h"
 #include "VkBase.h"
 
 namespace pqservice {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../idata/TypeManager.h"
-#include "../records/Records.h"
+#include "host/idata/TypeManager.h"
+#include "host/records/Records.h"
 
 namespace pqservice {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <limits>
 
-#include "../utils/Hash.h"
+#include "host/utils/Hash.h"
 
 namespace pqservice {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "../records/Records.h"
-#include "../utils/Singleton.h"
+#include "host/records/Records.h"
+#include "host/utils/Singleton.h"
 
 namespace pqservice {
 

@@ -3,7 +3,7 @@
 // a CValueRange (records/ConditionalRecords.h). No state, no lock, no log.
 #include <string>
 
-#include "../records/ConditionalRecords.h"
+#include "host/records/ConditionalRecords.h"
 
 namespace pqservice {
 

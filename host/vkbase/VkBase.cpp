@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "../utils/Bson.h"
-#include "../utils/Markets.h"
+#include "host/utils/Bson.h"
+#include "host/utils/Markets.h"
 #include "SysCategoryTable.h"
 #include "TraderCenter.h"
 

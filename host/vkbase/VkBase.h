@@ -3,7 +3,7 @@
 // the system categories.
 #include <string>
 
-#include "../records/Records.h"
+#include "host/records/Records.h"
 
 struct lua_State;
 

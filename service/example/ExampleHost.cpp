@@ -11,16 +11,16 @@
 #include <set>
 #include <tuple>
 
-#include "../../base/plugin/CategoryRanges.h"
-#include "../../base/plugin/CategoryItemCenter/CategoryItemCenter.h"
-#include "../../base/plugin/CppCategory/CppCategory.h"
-#include "../../base/plugin/LuaCategory/LuaCategory.h"
-#include "../../host/utils/Hash.h"
-#include "../../host/utils/Log.h"
-#include "../../host/utils/MySQLConf.h"
-#include "../../host/utils/Text.h"
-#include "../../host/utils/Time.h"
-#include "../../host/vkbase/TraderCenter.h"
+#include "base/plugin/CategoryRanges.h"
+#include "base/plugin/CategoryItemCenter/CategoryItemCenter.h"
+#include "base/plugin/CppCategory/CppCategory.h"
+#include "base/plugin/LuaCategory/LuaCategory.h"
+#include "host/utils/Hash.h"
+#include "host/utils/Log.h"
+#include "host/utils/MySQLConf.h"
+#include "host/utils/Text.h"
+#include "host/utils/Time.h"
+#include "host/vkbase/TraderCenter.h"
 #include "NewDatabase.h"
 #include "UniverseFile.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../host/records/Records.h"
+#include "host/records/Records.h"
 
 namespace pqexample {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../../host/utils/MySQLConf.h"
+#include "host/utils/MySQLConf.h"
 
 namespace pqexample {
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "../../base/plugin/CppCategory/CppCategory.h"
-#include "../../base/plugin/LuaCategory/LuaCategory.h"
-#include "../../host/idata/IData.h"
-#include "../../host/utils/Text.h"
+#include "base/plugin/CppCategory/CppCategory.h"
+#include "base/plugin/LuaCategory/LuaCategory.h"
+#include "host/idata/IData.h"
+#include "host/utils/Text.h"
 #include "ExampleHost.h"
 
 namespace pqexample {

@@ -7,9 +7,9 @@
 #include <map>
 #include <set>
 
-#include "../../base/plugin/CategoryRanges.h"
-#include "../../host/utils/Hash.h"
-#include "../../host/utils/Text.h"
+#include "base/plugin/CategoryRanges.h"
+#include "host/utils/Hash.h"
+#include "host/utils/Text.h"
 
 namespace pqexample {
 

@@ -33,8 +33,8 @@
 #include <utility>
 #include <vector>
 
-#include "../../../host/records/Records.h"
-#include "../../../host/utils/Singleton.h"
+#include "host/records/Records.h"
+#include "host/utils/Singleton.h"
 
 namespace pqservice {
 

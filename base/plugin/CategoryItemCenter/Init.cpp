@@ -1,7 +1,7 @@
 // Construction, start-up and the choice of the categories that take part.
 #include "CategoryItemCenter.h"
 
-#include "../CppCategory/CppCategory.h"
+#include "base/plugin/CppCategory/CppCategory.h"
 
 namespace pqservice {
 

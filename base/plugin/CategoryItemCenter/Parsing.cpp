@@ -6,15 +6,15 @@
 
 #include "CategoryItemCenter.h"
 
-#include "../../../common/GroupCodes.h"
-#include "../../../common/NumberText.h"
-#include "../../../common/SysCodeGroup.h"
-#include "../../../host/utils/Hash.h"
-#include "../../../host/utils/Log.h"
-#include "../../../host/utils/Markets.h"
-#include "../../../host/vkbase/TraderCenter.h"
-#include "../CategoryRanges.h"
-#include "../CppCategory/CppCategory.h"
+#include "common/GroupCodes.h"
+#include "common/NumberText.h"
+#include "common/SysCodeGroup.h"
+#include "host/utils/Hash.h"
+#include "host/utils/Log.h"
+#include "host/utils/Markets.h"
+#include "host/vkbase/TraderCenter.h"
+#include "base/plugin/CategoryRanges.h"
+#include "base/plugin/CppCategory/CppCategory.h"
 
 namespace pqservice {
 

@@ -3,8 +3,8 @@
 
 #include <cassert>
 
-#include "../../../host/utils/Hash.h"
-#include "../../../host/utils/Log.h"
+#include "host/utils/Hash.h"
+#include "host/utils/Log.h"
 
 namespace pqservice {
 

@@ -2,10 +2,10 @@
 // decided on market and code before the catalogue is asked.
 #include "CategoryItemCenter.h"
 
-#include "../CategoryRanges.h"
-#include "../../../common/SysCodeGroup.h"
-#include "../../../host/utils/Markets.h"
-#include "../../../host/vkbase/VkBase.h"
+#include "base/plugin/CategoryRanges.h"
+#include "common/SysCodeGroup.h"
+#include "host/utils/Markets.h"
+#include "host/vkbase/VkBase.h"
 
 namespace pqservice {
 

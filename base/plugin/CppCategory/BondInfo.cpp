@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "../../../host/utils/Bson.h"
-#include "../../../host/utils/Log.h"
-#include "../../../host/utils/Time.h"
-#include "../ScriptCall.h"
+#include "host/utils/Bson.h"
+#include "host/utils/Log.h"
+#include "host/utils/Time.h"
+#include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 
 namespace pqservice {

@@ -15,7 +15,7 @@
 // institution alone.
 #include <string>
 
-#include "../ScriptCall.h"
+#include "base/plugin/ScriptCall.h"
 
 namespace pqservice {
 

@@ -13,18 +13,18 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "../../../common/IntText.h"
-#include "../../../host/records/ConditionalRecords.h"
-#include "../../../host/utils/Bson.h"
-#include "../../../host/utils/Log.h"
-#include "../../../host/utils/Text.h"
-#include "../CategoryRanges.h"
-#include "../ScriptCall.h"
+#include "common/IntText.h"
+#include "host/records/ConditionalRecords.h"
+#include "host/utils/Bson.h"
+#include "host/utils/Log.h"
+#include "host/utils/Text.h"
+#include "base/plugin/CategoryRanges.h"
+#include "base/plugin/ScriptCall.h"
 #include "CategoryRecordTexts.h"
 #include "ConditionTypes.h"
 #include "CppCategory.h"
 
-#include "../../../common/NumberText.h"
+#include "common/NumberText.h"
 
 namespace pqservice {
 

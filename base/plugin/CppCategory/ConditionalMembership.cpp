@@ -19,19 +19,19 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "../../../host/records/ConditionalRecords.h"
-#include "../../../host/utils/Log.h"
-#include "../../../host/utils/Markets.h"
-#include "../../../host/utils/Time.h"
-#include "../../../host/vkbase/TraderCenter.h"
-#include "../../../host/vkbase/ValueRange.h"
-#include "../../../host/vkbase/VkBase.h"
-#include "../CategoryRanges.h"
-#include "../LuaCategory/LuaCategory.h"
+#include "host/records/ConditionalRecords.h"
+#include "host/utils/Log.h"
+#include "host/utils/Markets.h"
+#include "host/utils/Time.h"
+#include "host/vkbase/TraderCenter.h"
+#include "host/vkbase/ValueRange.h"
+#include "host/vkbase/VkBase.h"
+#include "base/plugin/CategoryRanges.h"
+#include "base/plugin/LuaCategory/LuaCategory.h"
 #include "ConditionTypes.h"
 #include "CppCategory.h"
 
-#include "../../../common/NumberText.h"
+#include "common/NumberText.h"
 
 namespace pqservice {
 

@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "../../../common/GroupCodes.h"
-#include "../../../common/IntText.h"
-#include "../../../common/JsonList.h"
-#include "../../../common/SysCodeGroup.h"
-#include "../../../host/records/ConditionalRecords.h"
-#include "../../../host/utils/Log.h"
-#include "../../../host/utils/Markets.h"
-#include "../../../host/utils/Text.h"
-#include "../../../host/vkbase/TraderCenter.h"
-#include "../../../host/vkbase/VkBase.h"
-#include "../CategoryRanges.h"
-#include "../ScriptCall.h"
+#include "common/GroupCodes.h"
+#include "common/IntText.h"
+#include "common/JsonList.h"
+#include "common/SysCodeGroup.h"
+#include "host/records/ConditionalRecords.h"
+#include "host/utils/Log.h"
+#include "host/utils/Markets.h"
+#include "host/utils/Text.h"
+#include "host/vkbase/TraderCenter.h"
+#include "host/vkbase/VkBase.h"
+#include "base/plugin/CategoryRanges.h"
+#include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 
 namespace pqservice {

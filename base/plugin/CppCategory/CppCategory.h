@@ -68,11 +68,11 @@
 #include <utility>
 #include <vector>
 
-#include "../../../host/records/Records.h"
-#include "../../../host/utils/Bson.h"
-#include "../../../host/utils/MySQLConf.h"
-#include "../../../host/utils/Singleton.h"
-#include "../MembershipAnswer.h"
+#include "host/records/Records.h"
+#include "host/utils/Bson.h"
+#include "host/utils/MySQLConf.h"
+#include "host/utils/Singleton.h"
+#include "base/plugin/MembershipAnswer.h"
 #include "MembershipMemo.h"
 
 struct lua_State;

@@ -18,17 +18,17 @@
 #include <utility>
 #include <vector>
 
-#include "../../../common/IntText.h"
-#include "../../../host/utils/Bson.h"
-#include "../../../host/utils/Log.h"
-#include "../../../host/utils/Text.h"
-#include "../../../host/utils/Time.h"
-#include "../CategoryRanges.h"
-#include "../ScriptCall.h"
+#include "common/IntText.h"
+#include "host/utils/Bson.h"
+#include "host/utils/Log.h"
+#include "host/utils/Text.h"
+#include "host/utils/Time.h"
+#include "base/plugin/CategoryRanges.h"
+#include "base/plugin/ScriptCall.h"
 #include "CategoryRecordTexts.h"
 #include "CppCategory.h"
 
-#include "../../../common/NumberText.h"
+#include "common/NumberText.h"
 
 namespace pqservice {
 

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "../../../common/EnumValues.h"
-#include "../../../common/JsonList.h"
-#include "../../../host/utils/Bson.h"
-#include "../../../host/utils/Log.h"
-#include "../../../host/utils/Markets.h"
-#include "../../../host/utils/Text.h"
-#include "../../../host/vkbase/TraderCenter.h"
-#include "../../../host/vkbase/VkBase.h"
-#include "../CategoryRanges.h"
-#include "../ScriptCall.h"
+#include "common/EnumValues.h"
+#include "common/JsonList.h"
+#include "host/utils/Bson.h"
+#include "host/utils/Log.h"
+#include "host/utils/Markets.h"
+#include "host/utils/Text.h"
+#include "host/vkbase/TraderCenter.h"
+#include "host/vkbase/VkBase.h"
+#include "base/plugin/CategoryRanges.h"
+#include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 
 namespace pqservice {

@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <exception>
 
-#include "../../../host/records/GroupRecords.h"
-#include "../../../host/utils/ExpressionHandler.h"
-#include "../../../host/utils/Log.h"
-#include "../../../host/utils/Markets.h"
-#include "../../../host/vkbase/TraderCenter.h"
-#include "../CategoryRanges.h"
+#include "host/records/GroupRecords.h"
+#include "host/utils/ExpressionHandler.h"
+#include "host/utils/Log.h"
+#include "host/utils/Markets.h"
+#include "host/vkbase/TraderCenter.h"
+#include "base/plugin/CategoryRanges.h"
 #include "CppCategory.h"
 
 namespace pqservice {

@@ -1,11 +1,11 @@
 #include "GroupRows.h"
 
-#include "../../../common/GroupCodes.h"
-#include "../../../common/IntText.h"
-#include "../../../common/JsonList.h"
-#include "../../../host/utils/Markets.h"
-#include "../../../host/utils/Text.h"
-#include "../../../host/vkbase/VkBase.h"
+#include "common/GroupCodes.h"
+#include "common/IntText.h"
+#include "common/JsonList.h"
+#include "host/utils/Markets.h"
+#include "host/utils/Text.h"
+#include "host/vkbase/VkBase.h"
 
 namespace pqservice {
 namespace grouprows {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "../../../common/JsonList.h"
-#include "../../../host/records/Records.h"
-#include "../../../host/vkbase/TraderCenter.h"
+#include "common/JsonList.h"
+#include "host/records/Records.h"
+#include "host/vkbase/TraderCenter.h"
 
 namespace pqservice {
 namespace grouprows {

@@ -13,11 +13,11 @@
 #include <set>
 #include <stdexcept>
 
-#include "../../../common/IntText.h"
-#include "../../../host/records/GroupRecords.h"
-#include "../../../host/utils/Log.h"
-#include "../../../host/vkbase/TraderCenter.h"
-#include "../ScriptCall.h"
+#include "common/IntText.h"
+#include "host/records/GroupRecords.h"
+#include "host/utils/Log.h"
+#include "host/vkbase/TraderCenter.h"
+#include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 #include "GroupRows.h"
 

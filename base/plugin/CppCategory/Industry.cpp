@@ -10,11 +10,11 @@
 #include <set>
 #include <string>
 
-#include "../../../common/IntText.h"
-#include "../../../common/JsonList.h"
-#include "../../../host/utils/Log.h"
-#include "../../../host/utils/Text.h"
-#include "../ScriptCall.h"
+#include "common/IntText.h"
+#include "common/JsonList.h"
+#include "host/utils/Log.h"
+#include "host/utils/Text.h"
+#include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 
 namespace pqservice {

@@ -4,10 +4,10 @@
 #include <luabind/shared_ptr_converter.hpp>
 #include <exception>
 
-#include "../../../common/SysCodeGroup.h"
-#include "../../../host/utils/Log.h"
-#include "../../../host/vkbase/VkBase.h"
-#include "../ScriptCall.h"
+#include "common/SysCodeGroup.h"
+#include "host/utils/Log.h"
+#include "host/vkbase/VkBase.h"
+#include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 
 namespace pqservice {

@@ -2,13 +2,13 @@
 // system, futures product and rating tests.
 #include <exception>
 
-#include "../../../host/utils/Hash.h"
-#include "../../../host/utils/Log.h"
-#include "../../../host/utils/Markets.h"
-#include "../../../host/vkbase/TraderCenter.h"
-#include "../../../host/vkbase/VkBase.h"
-#include "../CategoryRanges.h"
-#include "../LuaCategory/LuaCategory.h"
+#include "host/utils/Hash.h"
+#include "host/utils/Log.h"
+#include "host/utils/Markets.h"
+#include "host/vkbase/TraderCenter.h"
+#include "host/vkbase/VkBase.h"
+#include "base/plugin/CategoryRanges.h"
+#include "base/plugin/LuaCategory/LuaCategory.h"
 #include "CppCategory.h"
 
 namespace pqservice {

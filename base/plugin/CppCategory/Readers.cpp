@@ -1,8 +1,8 @@
 // Readers of script results (see ResultReaders.h).
 #include <stdexcept>
 
-#include "../../../host/records/ConditionalRecords.h"
-#include "../../../host/utils/BsonNumbers.h"
+#include "host/records/ConditionalRecords.h"
+#include "host/utils/BsonNumbers.h"
 #include "CppCategory.h"
 
 namespace pqservice {

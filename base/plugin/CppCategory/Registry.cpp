@@ -3,10 +3,10 @@
 #include <boost/thread/locks.hpp>
 #include <cstdlib>
 
-#include "../../../host/utils/Log.h"
-#include "../../../host/utils/Text.h"
-#include "../CategoryRanges.h"
-#include "../ScriptCall.h"
+#include "host/utils/Log.h"
+#include "host/utils/Text.h"
+#include "base/plugin/CategoryRanges.h"
+#include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 
 namespace pqservice {

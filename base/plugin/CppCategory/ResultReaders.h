@@ -27,9 +27,9 @@
 #include <utility>
 #include <vector>
 
-#include "../../../host/records/ConditionalRecords.h"
-#include "../../../host/records/Records.h"
-#include "../../../host/utils/Bson.h"
+#include "host/records/ConditionalRecords.h"
+#include "host/records/Records.h"
+#include "host/utils/Bson.h"
 
 namespace pqservice {
 

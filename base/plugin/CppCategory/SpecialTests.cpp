@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "../../../host/records/ConditionalRecords.h"
-#include "../CategoryRanges.h"
-#include "../LuaCategory/LuaCategory.h"
+#include "host/records/ConditionalRecords.h"
+#include "base/plugin/CategoryRanges.h"
+#include "base/plugin/LuaCategory/LuaCategory.h"
 #include "CppCategory.h"
 
 namespace pqservice {

@@ -2,9 +2,9 @@
 #include <boost/thread/locks.hpp>
 #include <exception>
 
-#include "../../../host/utils/Log.h"
-#include "../../../host/utils/Markets.h"
-#include "../../../host/vkbase/VkBase.h"
+#include "host/utils/Log.h"
+#include "host/utils/Markets.h"
+#include "host/vkbase/VkBase.h"
 #include "CppCategory.h"
 
 namespace pqservice {

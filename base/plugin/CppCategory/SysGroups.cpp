@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "../../../host/idata/TypeManager.h"
+#include "host/idata/TypeManager.h"
 #include "CppCategory.h"
 
 namespace pqservice {

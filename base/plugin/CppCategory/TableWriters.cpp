@@ -7,9 +7,9 @@
 #include <boost/thread/locks.hpp>
 #include <string>
 
-#include "../../../common/SysCodeGroup.h"
-#include "../../../host/utils/Log.h"
-#include "../ScriptCall.h"
+#include "common/SysCodeGroup.h"
+#include "host/utils/Log.h"
+#include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 
 namespace pqservice {

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "../../../host/utils/Bson.h"
-#include "../../../host/utils/Log.h"
-#include "../../../host/utils/Time.h"
-#include "../../../host/vkbase/TraderCenter.h"
-#include "../CategoryRanges.h"
-#include "../ScriptCall.h"
+#include "host/utils/Bson.h"
+#include "host/utils/Log.h"
+#include "host/utils/Time.h"
+#include "host/vkbase/TraderCenter.h"
+#include "base/plugin/CategoryRanges.h"
+#include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 
-#include "../../../common/NumberText.h"
+#include "common/NumberText.h"
 
 namespace pqservice {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../host/utils/Bson.h"
+#include "host/utils/Bson.h"
 #include "ScriptProcedures.h"
 
 namespace pqservice {

@@ -3,12 +3,12 @@
 #include <boost/thread/locks.hpp>
 #include <string>
 
-#include "../../../common/JsonList.h"
-#include "../../../host/utils/Text.h"
-#include "../../../host/utils/Time.h"
-#include "../../../host/vkbase/TraderCenter.h"
-#include "../../../host/vkbase/VkBase.h"
-#include "../CategoryRanges.h"
+#include "common/JsonList.h"
+#include "host/utils/Text.h"
+#include "host/utils/Time.h"
+#include "host/vkbase/TraderCenter.h"
+#include "host/vkbase/VkBase.h"
+#include "base/plugin/CategoryRanges.h"
 #include "ScriptProcedures.h"
 
 namespace pqservice {

@@ -45,11 +45,11 @@
 #include <string>
 #include <vector>
 
-#include "../../../host/records/ReferenceRecords.h"
-#include "../../../host/records/Records.h"
-#include "../../../host/utils/MySQLConf.h"
-#include "../../../host/utils/Singleton.h"
-#include "../MembershipAnswer.h"
+#include "host/records/ReferenceRecords.h"
+#include "host/records/Records.h"
+#include "host/utils/MySQLConf.h"
+#include "host/utils/Singleton.h"
+#include "base/plugin/MembershipAnswer.h"
 
 struct lua_State;
 

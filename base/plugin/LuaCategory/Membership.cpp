@@ -5,12 +5,12 @@
 #include <limits>
 #include <string>
 
-#include "../../../common/JsonList.h"
-#include "../../../host/utils/Bson.h"
-#include "../../../host/utils/BsonNumbers.h"
-#include "../../../host/utils/Markets.h"
-#include "../../../host/utils/Text.h"
-#include "../../../host/vkbase/TraderCenter.h"
+#include "common/JsonList.h"
+#include "host/utils/Bson.h"
+#include "host/utils/BsonNumbers.h"
+#include "host/utils/Markets.h"
+#include "host/utils/Text.h"
+#include "host/vkbase/TraderCenter.h"
 #include "ScriptProcedures.h"
 
 namespace pqservice {

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "../../../host/utils/Bson.h"
-#include "../../../host/utils/Hash.h"
-#include "../../../host/utils/Markets.h"
-#include "../../../host/utils/Time.h"
-#include "../../../host/vkbase/TraderCenter.h"
-#include "../CppCategory/ResultReaders.h"
+#include "host/utils/Bson.h"
+#include "host/utils/Hash.h"
+#include "host/utils/Markets.h"
+#include "host/utils/Time.h"
+#include "host/vkbase/TraderCenter.h"
+#include "base/plugin/CppCategory/ResultReaders.h"
 #include "ScriptProcedures.h"
 
 namespace pqservice {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../host/utils/Bson.h"
+#include "host/utils/Bson.h"
 
 namespace pqservice {
 namespace luacategory {

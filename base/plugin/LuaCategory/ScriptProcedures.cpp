@@ -1,7 +1,7 @@
 // Keys, texts and small helpers of the script procedures.
 #include "ScriptProcedures.h"
 
-#include "../../../host/utils/Hash.h"
+#include "host/utils/Hash.h"
 
 namespace pqservice {
 

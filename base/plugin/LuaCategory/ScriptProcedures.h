@@ -22,8 +22,8 @@
 #include <string>
 #include <utility>
 
-#include "../../../host/utils/Log.h"
-#include "../ScriptCall.h"
+#include "host/utils/Log.h"
+#include "base/plugin/ScriptCall.h"
 #include "LuaCategory.h"
 
 namespace pqservice {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../host/utils/Hash.h"
+#include "host/utils/Hash.h"
 #include "DoubleText.h"
 #include "ScriptProcedures.h"
 

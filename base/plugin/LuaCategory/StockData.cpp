@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../../../host/utils/Bson.h"
-#include "../../../host/utils/Text.h"
+#include "host/utils/Bson.h"
+#include "host/utils/Text.h"
 #include "ReferenceReaders.h"
 #include "ScriptProcedures.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../host/utils/Text.h"
+#include "host/utils/Text.h"
 #include "ScriptProcedures.h"
 
 namespace pqservice {

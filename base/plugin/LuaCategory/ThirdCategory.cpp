@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "../../../host/utils/Bson.h"
-#include "../CategoryRanges.h"
+#include "host/utils/Bson.h"
+#include "base/plugin/CategoryRanges.h"
 #include "ScriptProcedures.h"
 
 namespace pqservice {
