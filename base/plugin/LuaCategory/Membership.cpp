@@ -1,8 +1,6 @@
 // Script-defined categories: the membership test with its memo, the updates
 // of a category, the list of the ids that the script defines, and the clears.
 #include <boost/thread/locks.hpp>
-#include <cmath>
-#include <limits>
 #include <string>
 
 #include "common/JsonList.h"
