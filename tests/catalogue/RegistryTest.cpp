@@ -2,6 +2,8 @@
 // id ranges.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "CatalogueFixture.h"
 
 namespace {
@@ -88,6 +90,10 @@ function getAllCateGoryType(param)
     v:push_back("1003")
     v:push_back("1:2:3")
     v:push_back("1004:13")
+    v:push_back("4294967297:1")
+    v:push_back("1005:99")
+    v:push_back("1006:4294967309")
+    v:push_back(" 1007:-1x")
     return v
 end
 )lua";
@@ -100,8 +106,14 @@ TEST_F(Registry, TradeTypesFromTheScript) {
     utils::CLogCapture capture;
     EXPECT_TRUE(cat().getAllCateGoryType(types));
     EXPECT_TRUE(capture.messages().empty());
+    // Both pieces by the atoi rule: an id beyond int saturates rather than
+    // wrapping round to category 1; a number no trade type holds is the stock
+    // type, as a piece without digits is.
     const boost::unordered_map<int, EZvCategoryTradeType> expected = {
-        {1001, ZV_CTT_STOCK}, {1002, ZV_CTT_STOCK}, {1004, ZV_CTT_FUTURE_OPTION}, {5, ZV_CTT_GOLD}};
+        {1001, ZV_CTT_STOCK},        {1002, ZV_CTT_STOCK},
+        {1004, ZV_CTT_FUTURE_OPTION}, {INT_MAX, static_cast<EZvCategoryTradeType>(1)},
+        {1005, ZV_CTT_STOCK},        {1006, ZV_CTT_STOCK},
+        {1007, ZV_CTT_ALL},          {5, ZV_CTT_GOLD}};
     EXPECT_EQ(types, expected);
     EXPECT_EQ(eval("return seenParam"), Access::conf(cat()).toParam());
 }

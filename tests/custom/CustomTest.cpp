@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <locale>
 
 #include "host/utils/Text.h"
 #include "CustomAccess.h"
@@ -119,6 +120,23 @@ TEST_F(Custom, AddsOneRecordPerListedIdWithTheCallsInOrder) {
     EXPECT_EQ(second->m_eTradeType, ZV_CTT_FUTURE_OPTION);
     EXPECT_EQ(second->m_nInstitution, 2);
     EXPECT_EQ(maskedLines(capture), std::vector<std::string>{kUpdateTiming});
+}
+
+// The id texts are plain decimal in every process locale: one that groups
+// thousands with ',' must not make the institution's id text "10,001".
+struct ThousandsComma : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST_F(Custom, IdTextsArePlainDecimalInALocaleThatGroupsDigits) {
+    const std::locale old = std::locale::global(std::locale(std::locale::classic(), new ThousandsComma));
+    cat().updateCustomCategory();
+    std::locale::global(old);
+    const std::string p = conf.toParam();
+    EXPECT_EQ(eval("return table.concat(calls, '\\n', 2, 4)"),
+              "name|10001|" + p + "\ntype|10001|" + p + "\ninst|10001|" + p);
+    EXPECT_EQ(ids(), (std::vector<int>{10001, 10002}));
 }
 
 TEST_F(Custom, NameIsStoredInTheHostCodePage) {

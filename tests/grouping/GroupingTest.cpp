@@ -1,5 +1,7 @@
 // Grouping categories: the reload, one category's read, the definition's
 // parse, the id list and the member-table writer.
+#include <algorithm>
+#include <locale>
 #include <regex>
 
 #include "GroupingFixture.h"
@@ -158,6 +160,32 @@ TEST_F(GroupingLoadTest, FailuresOfOneCategoryLeaveWhatWasReadBefore) {
         EXPECT_EQ(static_cast<bool>(cat().getCategory(40001)), c.registered) << c.what;
     }
     EXPECT_EQ(cat().getCategory(40001)->m_nInstitution, 3);
+}
+
+// The institution is read by the strict rule whatever the process locale: a
+// locale grouping thousands with ',' does not make "1,000" a number.
+struct ThousandsComma : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST_F(GroupingLoadTest, AnInstitutionWithDigitGroupingIsNoIntegerInAnyLocale) {
+    loadScript("definitions['40001'] = '" + definition("[1003]") + "' insts['40001'] = '1,000'");
+    const std::locale old = std::locale::global(std::locale(std::locale::classic(), new ThousandsComma));
+    utils::CLogCapture capture;
+    cat().readGroupingCategory(40001);
+    std::locale::global(old);
+    // The line's address is written under the grouping locale too, so only
+    // its operation and text are compared.
+    const std::string expected =
+        "[pqservice::CppCategory::readGroupingCategory] execute function run unknown error when luabind";
+    const std::vector<std::string> messages = capture.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& message = messages[0];
+    EXPECT_EQ(message.substr(message.size() - std::min(message.size(), expected.size())), expected);
+    EXPECT_EQ(capture.lines()[0].level, utils::LOG_ERROR);
+    EXPECT_EQ(Access::groupMembers(cat(), 40001), std::vector<int>{1003});
+    EXPECT_FALSE(cat().getCategory(40001));
 }
 
 TEST_F(GroupingLoadTest, ADefinitionWithoutMembersChangesNothingAndOneThatCannotBeReadIsLogged) {

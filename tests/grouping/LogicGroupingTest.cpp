@@ -1,6 +1,8 @@
 // Logic-grouping categories: delete, single read and full reload, the parse
 // of a definition with its cycle test, the item query and the member-table
 // writer.
+#include <climits>
+
 #include "GroupingFixture.h"
 #include "host/utils/Text.h"
 
@@ -167,8 +169,8 @@ types["70002"] = 5
 }
 
 // A full reload in which the read of some listed ids fails: those keep
-// their old definitions and nodes (and answer as before), the others are
-// replaced, and ids no longer listed go.
+// their old definitions and nodes (and answer as they did before the
+// reload), the others are replaced, and ids no longer listed go.
 TEST_F(LogicGroupingTest, AFullReloadKeepsTheDefinitionOfAnIdWhoseReadFails) {
     loadScript(R"lua(
 logicIds = '{"ids":[70001, 70002, 70003, 70004, 70005, 70006, 70007]}'
@@ -212,15 +214,23 @@ types["70006"] = 6
 }
 
 TEST_F(LogicGroupingTest, TypeAndInstitutionTextsAreReadAsAtoiReadsThem) {
-    const std::pair<const char*, int> cases[] = {{"12a", 12}, {"", 0}, {" -3", -3}, {"x1", 0}, {"+22", 22}};
-    for (const auto& c : cases) {
+    // The atoi rule (beyond int it saturates, where glibc's atoi wraps round:
+    // "4294967309" would be trade type 13 and institution 13); a number no
+    // trade type holds is the stock type.
+    struct Case {
+        const char* text;
+        int type;
+        int institution;
+    } cases[] = {{"12a", 12, 12},   {"", 0, 0},  {" -3", -3, -3},           {"x1", 0, 0},
+                 {"+22", 22, 22},   {"99", 0, 99}, {"4294967309", 0, INT_MAX}, {"-2147483649", 0, INT_MIN}};
+    for (const Case& c : cases) {
         utils::CSingletonT<pqservice::CppCategory>::release();
         Access::setConf(cat(), conf);
-        loadScript(std::string("types['70001'] = '") + c.first + "' insts['70001'] = '" + c.first + "'");
+        loadScript(std::string("types['70001'] = '") + c.text + "' insts['70001'] = '" + c.text + "'");
         cat().readLogicGroupingCategoryIds(70001, 1);
-        ASSERT_TRUE(cat().getCategory(70001)) << c.first;
-        EXPECT_EQ(cat().getCategory(70001)->m_eTradeType, c.second) << c.first;
-        EXPECT_EQ(cat().getCategory(70001)->m_nInstitution, c.second) << c.first;
+        ASSERT_TRUE(cat().getCategory(70001)) << c.text;
+        EXPECT_EQ(cat().getCategory(70001)->m_eTradeType, c.type) << c.text;
+        EXPECT_EQ(cat().getCategory(70001)->m_nInstitution, c.institution) << c.text;
         Access::closeLua(cat());
     }
 }

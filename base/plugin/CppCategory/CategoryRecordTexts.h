@@ -9,8 +9,10 @@
 //  * conditional and custom categories: type through tradeTypeOfText, the
 //    institution strict (parseStrictInt: an optional sign and decimal digits
 //    within the int range, anything else skips the id);
-//  * logic grouping categories: type and institution as atoi reads them (a
-//    leading number, 0 for none), as that loader has always stored them.
+//  * logic grouping categories: type and institution by the atoi rule
+//    (leadingInt, tradeTypeOfText: a leading number, 0 for none), since
+//    other groups' expressions name a logic group: a loose text labels the
+//    group rather than dropping it and changing their answers.
 // Grouping categories read no type: their loader asks for the name and the
 // institution alone.
 #include <string>
@@ -27,7 +29,9 @@ struct CategoryRecordTexts {
 
 // queryCategoryName, queryCategoryType, queryCategoryInstitution, in that
 // order, with (id text, param); the institution is asked with
-// `institutionIdText`, which the custom loader writes as its id text of old.
+// `institutionIdText`. Every loader passes the id text there too
+// (intToString: plain decimal in every locale, where a stream conversion
+// would group the digits under a locale that groups them).
 inline CategoryRecordTexts readCategoryRecordTexts(lua_State* L, const std::string& idText,
                                                    const std::string& institutionIdText, const std::string& param) {
     CategoryRecordTexts texts;

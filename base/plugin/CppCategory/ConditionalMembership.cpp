@@ -86,8 +86,8 @@ double daysToExpiry(const CDataCenter& dataCenter, const std::string& market, co
     std::string expire = instrument.ExpireDate;
     expire.erase(std::remove(expire.begin(), expire.end(), '-'), expire.end());
     expire.erase(std::remove(expire.begin(), expire.end(), ' '), expire.end());
-    const int expireDate = std::atoi(expire.c_str());
-    const int tradingDay = std::atoi(dataCenter.getTradingDay(market).c_str());
+    const int expireDate = leadingInt(expire);
+    const int tradingDay = leadingInt(dataCenter.getTradingDay(market));
     if (!isDate8(expireDate) || !isDate8(tradingDay)) return 0.0;
     const int midnight = 0;
     const int64_t seconds =

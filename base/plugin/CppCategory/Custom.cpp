@@ -7,7 +7,6 @@
 // catalogue (m_categoryMutex, through addCategory and removeCategory), the
 // memo and m_mapCustomCategoryItems (m_customItemsMutex) are changed after
 // it is released, one lock at a time.
-#include <boost/lexical_cast.hpp>
 #include <boost/thread/locks.hpp>
 #include <algorithm>
 #include <climits>
@@ -89,8 +88,8 @@ bool CppCategory::readCustomCategory(const char* op, int id) {
     // The texts are made inside the guard: a failure there is logged as one
     // of the calls.
     if (!script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
-            texts = readCategoryRecordTexts(L, intToString(id), boost::lexical_cast<std::string>(id),
-                                            m_mysqlConf.toParam());
+            const std::string idText = intToString(id);
+            texts = readCategoryRecordTexts(L, idText, idText, m_mysqlConf.toParam());
         }))
         return false;
 

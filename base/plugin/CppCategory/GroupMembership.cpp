@@ -7,9 +7,9 @@
 // while a member is tested, so tests may recurse into each other.
 #include <algorithm>
 #include <boost/thread/locks.hpp>
-#include <cstdlib>
 #include <exception>
 
+#include "common/NumberText.h"
 #include "host/records/GroupRecords.h"
 #include "host/utils/ExpressionHandler.h"
 #include "host/utils/Log.h"
@@ -115,7 +115,7 @@ bool CppCategory::handleCallBack_logicGroupCategory(const std::string& operand, 
 
 MembershipAnswer CppCategory::operandAnswer(const std::string& operand, const std::string& market,
                                             const std::string& code, const std::string& name, LogicWalk& walk) const {
-    const int id = std::atoi(operand.c_str());
+    const int id = leadingInt(operand);
     if (categoryids::kConditional.contains(id)) return conditionalAnswer(market, code, name, id);
     if (categoryids::isLogicGroup(id)) return logicGroupAnswer(market, code, name, id, walk);
     return baseAnswer(market, code, name, id);

@@ -7,13 +7,13 @@
 // registry are changed outside it, and no two locks are held at once. A
 // reload reads every listed id before it replaces the store, so that an id
 // whose own read fails keeps its old definition.
-#include <boost/lexical_cast.hpp>
 #include <boost/thread/locks.hpp>
 #include <map>
 #include <set>
 #include <stdexcept>
 
 #include "common/IntText.h"
+#include "common/NumberText.h"
 #include "host/records/GroupRecords.h"
 #include "host/utils/Log.h"
 #include "host/vkbase/TraderCenter.h"
@@ -92,7 +92,9 @@ void CppCategory::queryGroupingTexts(int id, GroupingTexts& texts) {
     texts.nameRead = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOneOp), script::genericFailure(), [&] {
         texts.name = script::callResult<std::string>(L, "queryCategoryName", idText, param);
         std::string institutionText = script::callResult<std::string>(L, "queryCategoryInstitution", idText, param);
-        texts.institution = boost::lexical_cast<int>(institutionText);
+        // The strict rule; anything else ends the read as a failed call.
+        if (!parseStrictInt(institutionText, texts.institution))
+            throw std::invalid_argument("institution is not an integer");
     });
 }
 

@@ -9,10 +9,10 @@
 // m_logicGroupingMutex before m_nestMutex and m_logicItemsMutex.
 #include <boost/bind/bind.hpp>
 #include <boost/thread/locks.hpp>
-#include <cstdlib>
 #include <set>
 
 #include "common/IntText.h"
+#include "common/NumberText.h"
 #include "host/records/GroupRecords.h"
 #include "host/utils/ExpressionHandler.h"
 #include "host/utils/Hash.h"
@@ -120,10 +120,8 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
                 CategoryRecordTexts texts = readCategoryRecordTexts(L, idText, idText, param);
                 utils::safeUtf82Gbk(texts.name);
                 // The atoi rule of this loader (see CategoryRecordTexts.h).
-                const int type = std::atoi(texts.type.c_str());
-                const int institution = std::atoi(texts.institution.c_str());
-                addCategory(one, texts.name, std::string(), ZV_CST_GROUPING, static_cast<EZvCategoryTradeType>(type),
-                            institution);
+                addCategory(one, texts.name, std::string(), ZV_CST_GROUPING, tradeTypeOfText(texts.type),
+                            leadingInt(texts.institution));
                 PQ_LOG(utils::LOG_INFO, kReadOp,
                        "[%1%] the LgicGLoroupCategory after parsing: id:%2% strCategoryName:%3% strCategoryType:%4%",
                        kReadOp, one, texts.name, texts.type);

@@ -1,12 +1,12 @@
 // The category registry, the id lists, the memo's clearing, the trade types
 // read from the script and the category-id ranges.
 #include <boost/thread/locks.hpp>
-#include <cstdlib>
 
 #include "host/utils/Log.h"
 #include "host/utils/Text.h"
 #include "base/plugin/CategoryRanges.h"
 #include "base/plugin/ScriptCall.h"
+#include "common/NumberText.h"
 #include "CppCategory.h"
 
 namespace pqservice {
@@ -74,9 +74,9 @@ bool CppCategory::getAllCateGoryType(boost::unordered_map<int, EZvCategoryTradeT
     for (const std::string& text : texts) {
         std::vector<std::string> pieces = utils::split(text, ":");
         if (pieces.size() != 2) continue;
-        int id = static_cast<int>(std::strtol(pieces[0].c_str(), nullptr, 10));
-        int type = static_cast<int>(std::strtol(pieces[1].c_str(), nullptr, 10));
-        out[id] = static_cast<EZvCategoryTradeType>(type);
+        // Both pieces by the atoi rule: an id beyond int saturates (no
+        // category's id), a number no trade type holds is the stock type.
+        out[leadingInt(pieces[0])] = tradeTypeOfText(pieces[1]);
     }
     return true;
 }
