@@ -69,12 +69,13 @@ std::string genSysCodeGroupJson() {
                 element.clear();
                 bool marketIsPass = false;
                 const char* group = groupCodeOf(GroupCodeWriter::SysCodeGroupList, inst, pass, marketIsPass);
+                const MarketName utf8Name = MarketName::ofHost(marketName);
                 if (group)
                     appendCodeGroupElement(element, group, code, marketIsPass ? pass : own, inst->InstrumentName,
-                                           inst->ExpireDate, number, marketName);
+                                           inst->ExpireDate, number, utf8Name);
                 if (repurchase) {
                     if (!element.empty()) element += ", ";
-                    appendCodeGroupElement(element, "17", code, own, inst->InstrumentName, inst->ExpireDate, number, marketName);
+                    appendCodeGroupElement(element, "17", code, own, inst->InstrumentName, inst->ExpireDate, number, utf8Name);
                 }
                 appendListItem(result, element);
             }
@@ -97,7 +98,7 @@ void otcSysCodeGroupJson(std::string& text) {
         if (!p || !utils::isOtcMarket(p->ExchangeID)) continue;
         element.clear();
         appendCodeGroupElement(element, "20", p->InstrumentID, p->ExchangeID, p->InstrumentName, p->ExpireDate,
-                      std::to_string(p->MainContract), kOtcMarketName);
+                      std::to_string(p->MainContract), MarketName::utf8(kOtcMarketName));
         appendListItem(text, element);
     }
 }
@@ -127,7 +128,7 @@ void offIPOIssuanceInfoSysCodeGroupJson(std::string& text) {
         }
         element.clear();
         appendCodeGroupElement(element, "0", r->m_strSecuCode, *market, r->m_strSecuName, r->m_strIssueDate, kIpoNumber,
-                      marketName);
+                      MarketName::utf8(marketName));
         appendListItem(text, element);
     }
 }
@@ -176,18 +177,16 @@ void appendElement(std::string& out, const char* group, const std::string& code,
 
 }  // namespace
 
-void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
-                            const std::string& name, const std::string& date, const std::string& number,
-                            const std::string& marketName) {
-    std::string utf8 = marketName;
+MarketName MarketName::ofHost(const std::string& gbk) {
+    std::string utf8 = gbk;
     utils::safeGbk2Utf8(utf8);
-    appendElement(out, group, code, market, name, date, number, utf8);
+    return MarketName(std::move(utf8));
 }
 
 void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
                             const std::string& name, const std::string& date, const std::string& number,
-                            const char* utf8MarketName) {
-    appendElement(out, group, code, market, name, date, number, utf8MarketName);
+                            const MarketName& marketName) {
+    appendElement(out, group, code, market, name, date, number, marketName.utf8Text());
 }
 
 }  // namespace pqservice

@@ -15,6 +15,7 @@
 // nothing is cached between calls, no function here locks anything of its
 // own, logs or throws on its own account.
 #include <string>
+#include <utility>
 
 namespace pqservice {
 
@@ -45,17 +46,29 @@ bool isStockInInstrumentMap(std::string market, std::string code);
 // for equal lengths the sign of a bytewise comparison. 0 means equal.
 int compareLengthFirst(const std::string& a, const std::string& b);
 
+// A market name with its code page named where it is made: a name the host
+// holds (GBK) is converted to UTF-8 once, a fixed name of this library
+// (kOtcMarketName, kShanghaiName, ...) is UTF-8 already. Neither a
+// std::string nor a C text converts to it, so the code page cannot follow
+// the C++ type by accident.
+class MarketName {
+public:
+    static MarketName ofHost(const std::string& gbk);
+    static MarketName utf8(std::string text) { return MarketName(std::move(text)); }
+    const std::string& utf8Text() const { return m_utf8; }
+
+private:
+    explicit MarketName(std::string utf8) : m_utf8(std::move(utf8)) {}
+    std::string m_utf8;
+};
+
 // Appends one code-group element ["group", "code", "market", "name", "date",
 // "number", "marketName"] to `out`. The texts are the host's (GBK), each
-// converted to UTF-8 and then JSON-escaped; a market name given as a C text
-// is one of the fixed names, already UTF-8, and is only escaped. The table
-// writers build their rows with it too; lists join elements with
-// appendListItem (common/JsonList.h).
+// converted to UTF-8 and then JSON-escaped; the market name is escaped as its
+// UTF-8 text. The table writers build their rows with it too; lists join
+// elements with appendListItem (common/JsonList.h).
 void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
                             const std::string& name, const std::string& date, const std::string& number,
-                            const std::string& marketName);
-void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
-                            const std::string& name, const std::string& date, const std::string& number,
-                            const char* utf8MarketName);
+                            const MarketName& marketName);
 
 }  // namespace pqservice

@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 #include <string>
+#include <type_traits>
 
 #include <boost/make_shared.hpp>
 
@@ -98,12 +99,13 @@ TEST_F(CodePage, RowsDecodeToTheUtf8Texts) {
     EXPECT_EQ(cjsonField(list, 1, 7), kMarketName);
 
     std::string element;
-    appendCodeGroupElement(element, "0", "600000", "SH", gbk(kName), gbk("日期\\"), "0", gbk(kMarketName));
+    appendCodeGroupElement(element, "0", "600000", "SH", gbk(kName), gbk("日期\\"), "0",
+                           MarketName::ofHost(gbk(kMarketName)));
     EXPECT_EQ(cjsonField("[" + element + "]", 1, 4), kName);
     EXPECT_EQ(cjsonField("[" + element + "]", 1, 5), "日期\\");
     EXPECT_EQ(cjsonField("[" + element + "]", 1, 7), kMarketName);
     element.clear();
-    appendCodeGroupElement(element, "20", "P1", "OTC", gbk(kName), "", "0", "场外市场");  // a fixed UTF-8 name
+    appendCodeGroupElement(element, "20", "P1", "OTC", gbk(kName), "", "0", MarketName::utf8("场外市场"));
     EXPECT_EQ(cjsonField("[" + element + "]", 1, 7), "场外市场");
 
     const std::string row = grouprows::instrumentRow("0", *namedInstrument("SH", "600000", gbk(kName)), *dataCenter());
@@ -138,11 +140,16 @@ TEST_F(CodePage, GroupMapBondIssuesAndIndustriesDecodeToTheUtf8Texts) {
     EXPECT_EQ(cjsonField(industries, 1, 3), kName);
 }
 
+// The code page of a market name is named where it is made, never taken
+// from its C++ type.
+static_assert(!std::is_convertible<std::string, MarketName>::value, "a market name says its code page");
+static_assert(!std::is_convertible<const char*, MarketName>::value, "a market name says its code page");
+
 // A text of ASCII bytes without quotes, backslashes or control characters
 // stays byte for byte.
 TEST_F(CodePage, PlainTextsStayByteForByte) {
     std::string element;
-    appendCodeGroupElement(element, "0", "600000", "SH", "PF Bank", "20301231", "3", std::string("SSE"));
+    appendCodeGroupElement(element, "0", "600000", "SH", "PF Bank", "20301231", "3", MarketName::ofHost("SSE"));
     EXPECT_EQ(element, "[\"0\", \"600000\", \"SH\", \"PF Bank\", \"20301231\", \"3\", \"SSE\"]");
     EXPECT_EQ(utils::jsonTextOfGbk("a/b"), "a/b");
 }

@@ -68,7 +68,8 @@ std::string CppCategory::conditionalRowElement(const CInstrumentDetailPtr& instr
     if (group)
         appendCodeGroupElement(element, group, instrument->InstrumentID,
                                marketIsPass ? passMarket : instrument->ExchangeID, instrument->InstrumentName,
-                               instrument->ExpireDate, std::to_string(instrument->MainContract), passMarketName);
+                               instrument->ExpireDate, std::to_string(instrument->MainContract),
+                               MarketName::ofHost(passMarketName));
     return element;
 }
 
@@ -166,7 +167,7 @@ void CppCategory::otcConditionalCategory(std::string& rows, int id) {
         if (utils::isOtcMarket(plan->ExchangeID)) {
             element.clear();
             appendCodeGroupElement(element, kOtcGroup, plan->InstrumentID, plan->ExchangeID, plan->InstrumentName,
-                             plan->ExpireDate, std::to_string(plan->MainContract), kOtcMarketName);
+                             plan->ExpireDate, std::to_string(plan->MainContract), MarketName::utf8(kOtcMarketName));
             appendListItem(rows, element);
         }
         PQ_LOG(utils::LOG_INFO, kOpOtc,

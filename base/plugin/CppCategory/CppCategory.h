@@ -12,6 +12,8 @@
 //                        product and rating tests
 //   MembershipMemo.h/.cpp the membership memo (its own locking)
 //   Readers.cpp          the readers of script results (also ResultReaders.h)
+//   CategoryRecordTexts.h the name, type and institution texts of a category
+//                        record and the integer rule each loader reads them by
 //   SysGroups.cpp        the fixed system categories
 //   Futures.cpp          the futures and futures-option product categories
 //   WindRating.cpp       the Wind industry and bond rating categories
@@ -22,6 +24,7 @@
 //   SpecialTests.cpp     industry, issuer, AB-share, component-stock tests and
 //                        the pure connect-market predicates
 //   Conditional.cpp      conditional categories read into their store
+//   ConditionTypes.h     the condition types a conditional category measures
 //   ConditionalMembership.cpp  the conditional test
 //   ConditionalWriters.cpp     the conditional-category table writers
 //   Grouping.cpp         grouping categories and their table writer
@@ -29,6 +32,14 @@
 //   GroupMembership.cpp  the grouping, logic-grouping and host-group tests
 //   GroupRows.h/.cpp     the rows of the grouping and logic-grouping tables
 //   NestTopology.cpp     the nested-category topology and its cycle test
+//
+// Texts into JSON. Every host (GBK) text that goes into JSON for a script is
+// converted to UTF-8 and then escaped, field by field, by utils::jsonTextOfGbk
+// (host/utils/Text.h), through appendJsonQuotedGbk (common/JsonList.h) and
+// appendCodeGroupElement (common/SysCodeGroup.h, the writers' rows); GroupRows
+// converts its fields first and quotes them with appendJsonQuoted. Nothing is
+// converted after it is written (a GBK second byte 0x5C would become an
+// escape). Integer texts from scripts: common/NumberText.h.
 //
 // Locks. Thirteen mutexes, plus the memo's own (m_mapCategoryCache: one per
 // shard, never held while anything else is taken). From outer to inner:
@@ -453,9 +464,11 @@ private:
     // one from 60001 up already. Serves updateInstrumentList and
     // addNewCategoryProducts; futures-option codes are the caller's to skip.
     void addNewFtProductCategory(const std::string& exchange, const CInstrumentDetail& inst);
+    // The two kinds of futures category the old loaders read.
+    enum class FtKind { Futures, FutureOptions };
     // One old loader over a copy of a base map ("queryFtCategories" per
-    // exchange); `option` selects the futures-option maps and span.
-    void loadOldFtCategories(const char* op, bool option);
+    // exchange); the kind selects the base and max-id maps and the span.
+    void loadOldFtCategories(const char* op, FtKind kind);
     // {"description" : {"oldID" : "<old id>","property":"<product>"}}, both
     // texts JSON-escaped.
     static std::string ftDescriptionText(const std::string& oldIdText, const std::string& product);

@@ -87,11 +87,12 @@ std::string CppCategory::ftDescriptionText(const std::string& oldIdText, const s
     return text;
 }
 
-void CppCategory::initOldFutureCategorys() { loadOldFtCategories(kOpOldFutures, false); }
+void CppCategory::initOldFutureCategorys() { loadOldFtCategories(kOpOldFutures, FtKind::Futures); }
 
-void CppCategory::initOldFutureOptionCategorys() { loadOldFtCategories(kOpOldOptions, true); }
+void CppCategory::initOldFutureOptionCategorys() { loadOldFtCategories(kOpOldOptions, FtKind::FutureOptions); }
 
-void CppCategory::loadOldFtCategories(const char* op, bool option) {
+void CppCategory::loadOldFtCategories(const char* op, FtKind kind) {
+    const bool option = kind == FtKind::FutureOptions;
     const script::LogSite site{this, op, __FILE__, __PRETTY_FUNCTION__, __LINE__};
     const script::Failure failure = oldFtFailure();
 

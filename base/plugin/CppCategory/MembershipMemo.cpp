@@ -111,11 +111,11 @@ void MembershipMemo::insert(Entry* table, std::size_t mask, const Entry& e) {
     }
 }
 
-MembershipMemo::Entry* MembershipMemo::rebuild(const Shard& s, std::size_t capacity, bool dropId, int id) {
+MembershipMemo::Entry* MembershipMemo::rebuild(const Shard& s, std::size_t capacity, Dropped dropped) {
     Entry* table = new Entry[capacity]();
     for (std::size_t i = 0; s.table != nullptr && i <= s.mask; ++i) {
         const Entry& e = s.table[i];
-        if (e.state != 0 && !(dropId && e.id == id)) insert(table, capacity - 1, e);
+        if (e.state != 0 && !dropped.drops(e.id)) insert(table, capacity - 1, e);
     }
     return table;
 }
@@ -148,10 +148,10 @@ void MembershipMemo::store(int id, uint64_t key, bool answer, uint64_t seenGener
     std::size_t capacity = s.mask + 1;
     if (s.table == nullptr) {
         capacity = kInitialCapacity;
-        grown = rebuild(s, capacity, false, 0);
+        grown = rebuild(s, capacity, Dropped::nothing());
     } else if ((s.count + 1) * 8 > capacity * 5) {
         capacity *= 2;
-        grown = rebuild(s, capacity, false, 0);
+        grown = rebuild(s, capacity, Dropped::nothing());
     }
     {
         Exclusion exclusion(*this, s);
@@ -166,22 +166,22 @@ void MembershipMemo::store(int id, uint64_t key, bool answer, uint64_t seenGener
     delete[] old;
 }
 
-void MembershipMemo::eraseIf(Shard& s, bool all, int id) {
+void MembershipMemo::eraseIf(Shard& s, Dropped dropped) {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.table == nullptr) return;
     Entry* replacement = nullptr;
     std::size_t capacity = 0;
     std::size_t kept = 0;
-    if (!all) {
+    if (dropped.kind != Dropped::EveryId) {
         for (std::size_t i = 0; i <= s.mask; ++i) {
-            if (s.table[i].state != 0 && s.table[i].id != id) ++kept;
+            if (s.table[i].state != 0 && !dropped.drops(s.table[i].id)) ++kept;
         }
         if (kept == s.count) return;
         if (kept > 0) {
             // Open addressing has no plain erase: rebuild without the id.
             capacity = kInitialCapacity;
             while (kept * 8 > capacity * 5) capacity *= 2;
-            replacement = rebuild(s, capacity, true, id);
+            replacement = rebuild(s, capacity, dropped);
         }
     }
     Entry* old = s.table;
@@ -196,12 +196,12 @@ void MembershipMemo::eraseIf(Shard& s, bool all, int id) {
 
 void MembershipMemo::clearAll() {
     m_nGeneration.fetch_add(1, std::memory_order_acq_rel);
-    for (Shard& s : m_shards) eraseIf(s, true, 0);
+    for (Shard& s : m_shards) eraseIf(s, Dropped::everyId());
 }
 
 void MembershipMemo::clear(int id) {
     m_nGeneration.fetch_add(1, std::memory_order_acq_rel);
-    for (Shard& s : m_shards) eraseIf(s, false, id);
+    for (Shard& s : m_shards) eraseIf(s, Dropped::answersOf(id));
 }
 
 std::size_t MembershipMemo::size() const {

@@ -81,10 +81,19 @@ private:
     static void insert(Entry* table, std::size_t mask, const Entry& e);
     ReaderSlot& readerSlot() const;
     void waitForReaders() const;
-    // A new table of `capacity` entries holding the shard's answers (less
-    // those of `id` when dropId). Caller holds the shard's mutex.
-    static Entry* rebuild(const Shard& s, std::size_t capacity, bool dropId, int id);
-    void eraseIf(Shard& s, bool all, int id);
+    // The answers a table change drops: none, every id's, or one id's.
+    struct Dropped {
+        enum Kind { Nothing, EveryId, OneId } kind;
+        int id;
+        static Dropped nothing() { return {Nothing, 0}; }
+        static Dropped everyId() { return {EveryId, 0}; }
+        static Dropped answersOf(int one) { return {OneId, one}; }
+        bool drops(int entryId) const { return kind == EveryId || (kind == OneId && entryId == id); }
+    };
+    // A new table of `capacity` entries holding the shard's answers less the
+    // dropped ones. Caller holds the shard's mutex.
+    static Entry* rebuild(const Shard& s, std::size_t capacity, Dropped dropped);
+    void eraseIf(Shard& s, Dropped dropped);
 
     mutable ReaderSlot m_slots[kReaderSlots];
     mutable Shard m_shards[kShards];
