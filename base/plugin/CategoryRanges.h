@@ -48,9 +48,10 @@ constexpr IdRange kForeignFtProducts{103001, 109998};
 // Script-defined categories, the custom categories among them.
 constexpr IdRange kScriptDefined{10001, 40000};
 constexpr IdRange kCustom{10001, 20000};
-// Variant: a group description that the host tests (isStockInGroupCategory)
-// has always taken 20001 as a custom id too; kept so that stored descriptions
-// answer as before.
+// Variant: the group-description test (isStockInGroupCategory) takes 20001,
+// the first script-defined id, as a custom id too: it is tested on its custom
+// code list, not by the script category. Stored group descriptions may name
+// 20001 and rely on that answer, so the bound stays one past kCustom.
 constexpr IdRange kGroupDescriptionCustom{10001, 20001};
 
 // User categories built over other categories.

@@ -21,7 +21,14 @@
 //   RecordLoaders.cpp     reference record loaders and the trading day
 //   BondValuation.cpp     the bond valuation write-back
 //   ReferenceReaders.h/.cpp  readers of the reference data's script results
-//   NumberText.h/.cpp     locale-independent readers of number texts
+//   DoubleText.h/.cpp     locale-independent readers of double texts
+//                         (integer texts: common/NumberText.h)
+//
+// Texts into JSON: the bond issue list (Init.cpp) and the group maps
+// (Membership.cpp) quote each GBK field with appendJsonQuotedGbk
+// (common/JsonList.h, utils::jsonTextOfGbk); the valuation write-back
+// converts each field of its BSON document to UTF-8 before the BSON writer
+// escapes it (utils::gbkStringsToUtf8).
 //
 // Locks. m_luaMutex (recursive) is held around every use of the Lua state.
 // Eight shared mutexes (m_ahMutex, m_categoryCacheMutex, m_stockDetailMutex,
@@ -151,7 +158,8 @@ public:
     // call, then (released) m_ahMutex exclusively. The pair maps are replaced
     // whole; the volume maps only gain keys (a key keeps its first volume).
     // A failed call (logged at ERROR) returns false and changes nothing; with
-    // no Lua state the pair maps are emptied and true is returned.
+    // no Lua state true is returned and the maps keep what they hold (no
+    // state reads nothing, so nothing is replaced).
     bool updateAHVersusStock();
     bool updateAHStockInfo();
     // The partner of an A-share key (beginning "SH"/"SZ") or of an H-share
