@@ -78,6 +78,12 @@ public:
     // that record. Empty for a code never filed. Locks m_itemMutex shared.
     std::vector<std::pair<boost::shared_ptr<CCategoryInfo>, std::string>> getCategoryInfos(const std::string& code);
 
+    // Files every item of the lists again, list by list, into new containers
+    // that are then dropped: filing alone, without a membership question (the
+    // start-up benchmark's measure of what filing costs). Locks m_itemMutex
+    // shared to copy the lists.
+    void refileItems();
+
 protected:
     // Adds each record of system type 1 under its id; an id already present
     // keeps its record. Records of other system types and nulls are ignored.
@@ -117,11 +123,6 @@ protected:
     // m_itemMutex exclusive. On an exception the members are unchanged.
     void initCategoryItems(Decision decision = Decision::ByClass);
 
-    // Files every item of the lists again, list by list, into new containers
-    // that are then dropped: filing alone, without a membership question (the
-    // start-up benchmark's measure of what filing costs). Locks m_itemMutex
-    // shared to copy the lists.
-    void refileItems();
 
     // True when a's InstrumentID is less than b's (byte-wise).
     static bool sortIDataCompare(boost::shared_ptr<CInstrumentDetail> a, boost::shared_ptr<CInstrumentDetail> b);
