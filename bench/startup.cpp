@@ -16,7 +16,7 @@
 //              peak_mb    the child's peak resident memory
 //              ratio      ms over the ms of N / 2 (the run before)
 //
-// PQ_STARTUP_DUMP=<folder> also writes <folder>/lists-N.txt (every list of
+// PQ_STARTUP_DUMP=<folder> runs the sample itself first, and each run also writes <folder>/lists-N.txt (every list of
 // every category of the catalogue, in order) and <folder>/tables-N.txt (every
 // row of every table, in rowid order), to compare two builds.
 #include <benchmark/benchmark.h>
@@ -256,4 +256,23 @@ BENCHMARK(StartUp)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // With PQ_STARTUP_DUMP, the sample itself (all its rows) first.
+    if (std::getenv("PQ_STARTUP_DUMP")) {
+        std::ifstream sample(kService + "/data/instruments.tsv");
+        std::string line;
+        int64_t rows = -1;  // the header
+        while (std::getline(sample, line))
+            if (!line.empty() && line[0] != '#') ++rows;
+        benchmark::RegisterBenchmark("StartUp", StartUp)
+            ->Arg(rows)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
