@@ -5,6 +5,9 @@
 #include "host/utils/Markets.h"
 #include "VkBase.h"
 
+#include <cstddef>
+#include <string>
+
 namespace pqservice {
 
 const char* const SYS_CATEGORY_ENUM = "pqservice::EZVRcCategoryID";
@@ -14,53 +17,32 @@ namespace {
 using namespace utils;
 typedef const SysRuleInput& In;
 
-ECodeKind kind(In in) { return codeKindOf(in.market, in.code); }
+ECodeKind kind(In in) { return in.kind(); }
 bool isBond(ECodeKind k) { return k == CK_TREASURY_BOND || k == CK_CORPORATE_BOND || k == CK_CONVERTIBLE_BOND; }
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-bool codeIn(In in, std::initializer_list<const char*> prefixes) {
-    for (const char* p : prefixes)
-        if (startsWith(in.code, p)) return true;
-    return false;
+// Whether the code begins with one of the literal prefixes.
+template <std::size_t... N>
+bool codeIn(In in, const char (&... prefixes)[N]) {
+    return (in.codeStartsWith(prefixes) || ...);
 }
-bool digits(const std::string& text, size_t length) {
-    return text.size() == length && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The product of a futures instrument: its record's ProductCode, else the
-// leading letters of the code.
-std::string product(In in) {
-    if (in.instrument != nullptr && !in.instrument->ProductCode.empty()) return in.instrument->ProductCode;
-    size_t n = 0;
-    while (n < in.code.size() && ((in.code[n] >= 'a' && in.code[n] <= 'z') || (in.code[n] >= 'A' && in.code[n] <= 'Z')))
-        ++n;
-    return in.code.substr(0, n);
-}
+bool digits(In in, size_t length) { return in.codeLength() == length && in.codeDigits(); }
 bool productIn(In in, std::initializer_list<const char*> products) {
-    std::string p = product(in);
+    std::string p = in.product();
     for (const char* q : products)
         if (p == q) return true;
     return false;
 }
 
-bool future(In in) { return isFutureMarket(in.market) && !isFutureOptionInstrument(in.code); }
+bool future(In in) { return isFutureMarket(in.market) && !in.futureOptionCode(); }
 bool futureOf(In in, const char* exchange) { return future(in) && futureExchangeOf(in.market) == exchange; }
-bool futureOption(In in) { return isFutureOptionMarket(in.market) && isFutureOptionInstrument(in.code); }
+bool futureOption(In in) { return isFutureOptionMarket(in.market) && in.futureOptionCode(); }
 bool futureOptionOf(In in, const char* exchange) {
     return futureOption(in) && futureExchangeOf(in.market) == exchange;
 }
-// The abroad exchange: the market itself when it is an exchange, else the
-// record's AbroadExchangeID.
-std::string abroadExchange(In in) {
-    if (!isAbroadFutureMarket(in.market)) return std::string();
-    if (in.market != "OF") return in.market;
-    return in.instrument ? in.instrument->AbroadExchangeID : std::string();
-}
-bool stockOption(In in) { return isStockOptionMarket(in.market) && digits(in.code, 8); }
-bool connectStock(In in) { return !isGgtVirtualCode(in.code); }
+bool stockOption(In in) { return isStockOptionMarket(in.market) && digits(in, 8); }
+bool connectStock(In in) { return !in.ggtVirtualCode(); }
 bool neeqOrBj(In in) { return isNew3BoardMarket(in.market) || isBJMarket(in.market); }
 bool bankRepo(In in) {
-    return isBankMarket(in.market) && (startsWith(in.code, "R") || startsWith(in.code, "DR") || startsWith(in.code, "OR"));
+    return isBankMarket(in.market) && codeIn(in, "R", "DR", "OR");
 }
 bool exchangeRepo(In in) {
     ECodeKind k = kind(in);
@@ -70,18 +52,20 @@ bool exchangeRepo(In in) {
 // Development Bank, 03 Export-Import Bank, 04 Agricultural Development Bank);
 // interbank certificates of deposit: nine digits starting 11.
 bool bankBondType(In in, std::initializer_list<const char*> types) {
-    if (!isBankBondStock(in.market, in.code) || !digits(in.code, 6)) return false;
+    if (!in.bankBond() || !digits(in, 6)) return false;
+    std::string type = in.bankBondType();
     for (const char* t : types)
-        if (in.code.compare(2, 2, t) == 0) return true;
+        if (type == t) return true;
     return false;
 }
-bool goldSpot(In in, const char* metal) {
-    return isGoldMarket(in.market) && startsWith(in.code, metal) && !contains(in.code, "(T+D)");
+template <std::size_t N>
+bool goldSpot(In in, const char (&metal)[N]) {
+    return isGoldMarket(in.market) && in.codeStartsWith(metal) && !in.codeHas(CodeMark::Deferred);
 }
 bool goldDeferred(In in, std::initializer_list<const char*> codes) {
     if (!isGoldMarket(in.market)) return false;
     for (const char* c : codes)
-        if (in.code == c) return true;
+        if (in.goldCode() == c) return true;
     return false;
 }
 
@@ -95,7 +79,7 @@ bool abroadIs(In in);
 #define PQ_ABROAD_RULE(N, EXCHANGE) \
     template <>                     \
     bool abroadIs<N>(In in) {       \
-        return abroadExchange(in) == EXCHANGE; \
+        return in.abroadExchange() == EXCHANGE; \
     }
 PQ_ABROAD_RULE(2, "CME")
 PQ_ABROAD_RULE(3, "COMEX")
@@ -132,34 +116,34 @@ std::vector<SysCategoryEntry> makeTable() {
         {1009, STOCK, "深圳债券", [](In in) { return isShenzhenMarket(in.market) && isBond(kind(in)); }, false},
         {1010, STOCK, "上海可转债", [](In in) { return isShanghaiMarket(in.market) && kind(in) == CK_CONVERTIBLE_BOND; }, false},
         {1011, STOCK, "深圳可转债", [](In in) { return isShenzhenMarket(in.market) && kind(in) == CK_CONVERTIBLE_BOND; }, false},
-        {1012, STOCK, "创业板", [](In in) { return isShenzhenMarket(in.market) && codeIn(in, {"300", "301"}) && kind(in) == CK_A_SHARE; }, false},
-        {1013, STOCK, "科创板", [](In in) { return isShanghaiMarket(in.market) && codeIn(in, {"688", "689"}) && kind(in) == CK_A_SHARE; }, false},
-        {1014, STOCK, "中小板", [](In in) { return isShenzhenMarket(in.market) && codeIn(in, {"002", "003"}) && kind(in) == CK_A_SHARE; }, false},
-        {1015, STOCK, "上海主板", [](In in) { return isShanghaiMarket(in.market) && codeIn(in, {"600", "601", "603", "605"}) && kind(in) == CK_A_SHARE; }, false},
-        {1016, STOCK, "深圳主板", [](In in) { return isShenzhenMarket(in.market) && codeIn(in, {"000", "001", "002", "003"}) && kind(in) == CK_A_SHARE; }, false},
+        {1012, STOCK, "创业板", [](In in) { return isShenzhenMarket(in.market) && codeIn(in, "300", "301") && kind(in) == CK_A_SHARE; }, false},
+        {1013, STOCK, "科创板", [](In in) { return isShanghaiMarket(in.market) && codeIn(in, "688", "689") && kind(in) == CK_A_SHARE; }, false},
+        {1014, STOCK, "中小板", [](In in) { return isShenzhenMarket(in.market) && codeIn(in, "002", "003") && kind(in) == CK_A_SHARE; }, false},
+        {1015, STOCK, "上海主板", [](In in) { return isShanghaiMarket(in.market) && codeIn(in, "600", "601", "603", "605") && kind(in) == CK_A_SHARE; }, false},
+        {1016, STOCK, "深圳主板", [](In in) { return isShenzhenMarket(in.market) && codeIn(in, "000", "001", "002", "003") && kind(in) == CK_A_SHARE; }, false},
         {1017, STOCK, "沪深A股", [](In in) { return (isShanghaiMarket(in.market) || isShenzhenMarket(in.market)) && kind(in) == CK_A_SHARE; }, false},
         {1018, STOCK, "沪深B股", [](In in) { return kind(in) == CK_B_SHARE; }, false},
         {1019, STOCK, "沪深基金", [](In in) { return kind(in) == CK_FUND; }, false},
         {1020, STOCK, "沪深债券", [](In in) { return isBond(kind(in)); }, false},
         {1021, STOCK, "ETF基金", [](In in) {
-             return kind(in) == CK_FUND && (isShanghaiMarket(in.market) ? codeIn(in, {"51", "56", "58"}) : codeIn(in, {"159"}));
+             return kind(in) == CK_FUND && (isShanghaiMarket(in.market) ? codeIn(in, "51", "56", "58") : codeIn(in, "159"));
          }, false},
         {1022, STOCK, "LOF基金", [](In in) {
-             return kind(in) == CK_FUND && (isShanghaiMarket(in.market) ? codeIn(in, {"50"}) : codeIn(in, {"16"}));
+             return kind(in) == CK_FUND && (isShanghaiMarket(in.market) ? codeIn(in, "50") : codeIn(in, "16"));
          }, false},
-        {1055, STOCK, "银行间债券", [](In in) { return isBankBondStock(in.market, in.code); }, false},
+        {1055, STOCK, "银行间债券", [](In in) { return in.bankBond(); }, false},
         {1056, STOCK, "港股通", [](In in) { return (isHGTMarket(in.market) || isSGTMarket(in.market)) && connectStock(in); }, false},
-        {1066, STOCK, "银行间质押式回购", [](In in) { return isBankMarket(in.market) && (startsWith(in.code, "R") || startsWith(in.code, "DR")); }, false},
+        {1066, STOCK, "银行间质押式回购", [](In in) { return isBankMarket(in.market) && codeIn(in, "R", "DR"); }, false},
         {1101, STOCK, "全部股票", [](In in) {
-             return isStock(in.market, in.code) || isHGTMarket(in.market) || isSGTMarket(in.market) ||
+             return kind(in) == CK_A_SHARE || isHGTMarket(in.market) || isSGTMarket(in.market) ||
                     isNew3BoardMarket(in.market) || isBJMarket(in.market);
          }, false},
-        {1156, STOCK, "上海质押式回购", [](In in) { return isSHPledgeRepurchase(in.market, in.code); }, false},
-        {1157, STOCK, "深圳质押式回购", [](In in) { return isSZPledgeRepurchase(in.market, in.code); }, false},
-        {1169, STOCK, "银行间买断式回购", [](In in) { return isBankMarket(in.market) && startsWith(in.code, "OR"); }, false},
-        {1170, STOCK, "银行间信用拆借", [](In in) { return isBankMarket(in.market) && startsWith(in.code, "IBO"); }, false},
-        {1175, STOCK, "上海报价回购", [](In in) { return isShanghaiQuotationRepurchase(in.market, in.code); }, false},
-        {1176, STOCK, "深圳报价回购", [](In in) { return isShenzhenQuotationRepurchase(in.market, in.code); }, false},
+        {1156, STOCK, "上海质押式回购", [](In in) { return kind(in) == CK_SH_PLEDGE_REPO; }, false},
+        {1157, STOCK, "深圳质押式回购", [](In in) { return kind(in) == CK_SZ_PLEDGE_REPO; }, false},
+        {1169, STOCK, "银行间买断式回购", [](In in) { return isBankMarket(in.market) && codeIn(in, "OR"); }, false},
+        {1170, STOCK, "银行间信用拆借", [](In in) { return isBankMarket(in.market) && codeIn(in, "IBO"); }, false},
+        {1175, STOCK, "上海报价回购", [](In in) { return kind(in) == CK_SH_QUOTE_REPO; }, false},
+        {1176, STOCK, "深圳报价回购", [](In in) { return kind(in) == CK_SZ_QUOTE_REPO; }, false},
         {1177, STOCK, "上海国债", [](In in) { return isShanghaiMarket(in.market) && kind(in) == CK_TREASURY_BOND; }, false},
         {1178, STOCK, "深圳国债", [](In in) { return isShenzhenMarket(in.market) && kind(in) == CK_TREASURY_BOND; }, false},
         // Issuance (subscription codes).
@@ -183,7 +167,7 @@ std::vector<SysCategoryEntry> makeTable() {
         {1236, STOCK, "银行间政策性金融债", [](In in) { return bankBondType(in, {"02", "03", "04"}); }, false},
         {1237, STOCK, "银行间市场", [](In in) { return isBankMarket(in.market); }, false},
         {1242, STOCK, "银行间同业存单", [](In in) {
-             return isBankBondStock(in.market, in.code) && digits(in.code, 9) && startsWith(in.code, "11");
+             return in.bankBond() && digits(in, 9) && codeIn(in, "11");
          }, false},
         // Held by the catalogue's AB and component-stock sets.
         {1253, STOCK, "AB股", heldByCatalogue, false},
@@ -196,25 +180,25 @@ std::vector<SysCategoryEntry> makeTable() {
         {1501, OPTION, "全部股票期权", stockOption, false},
         {1502, OPTION, "上海股票期权", [](In in) { return stockOption(in) && in.market == "SHO"; }, false},
         {1503, OPTION, "深圳股票期权", [](In in) { return stockOption(in) && in.market == "SZO"; }, false},
-        {1504, OPTION, "认购期权", [](In in) { return stockOption(in) && contains(in.name, "购"); }, false},
-        {1505, OPTION, "认沽期权", [](In in) { return stockOption(in) && contains(in.name, "沽"); }, false},
-        {1506, OPTION, "上证50ETF期权", [](In in) { return stockOption(in) && in.market == "SHO" && contains(in.name, "50ETF") && !contains(in.name, "科创50"); }, false},
-        {1507, OPTION, "沪深300ETF期权", [](In in) { return stockOption(in) && contains(in.name, "300ETF"); }, false},
-        {1508, OPTION, "中证500ETF期权", [](In in) { return stockOption(in) && contains(in.name, "500ETF"); }, false},
-        {1509, OPTION, "创业板ETF期权", [](In in) { return stockOption(in) && in.market == "SZO" && contains(in.name, "创业板"); }, false},
-        {1510, OPTION, "深证100ETF期权", [](In in) { return stockOption(in) && in.market == "SZO" && contains(in.name, "100ETF"); }, false},
-        {1511, OPTION, "科创50ETF期权", [](In in) { return stockOption(in) && contains(in.name, "科创50"); }, false},
+        {1504, OPTION, "认购期权", [](In in) { return stockOption(in) && in.nameHas(NameMark::Call); }, false},
+        {1505, OPTION, "认沽期权", [](In in) { return stockOption(in) && in.nameHas(NameMark::Put); }, false},
+        {1506, OPTION, "上证50ETF期权", [](In in) { return stockOption(in) && in.market == "SHO" && in.nameHas(NameMark::Etf50) && !in.nameHas(NameMark::Star50); }, false},
+        {1507, OPTION, "沪深300ETF期权", [](In in) { return stockOption(in) && in.nameHas(NameMark::Etf300); }, false},
+        {1508, OPTION, "中证500ETF期权", [](In in) { return stockOption(in) && in.nameHas(NameMark::Etf500); }, false},
+        {1509, OPTION, "创业板ETF期权", [](In in) { return stockOption(in) && in.market == "SZO" && in.nameHas(NameMark::ChiNext); }, false},
+        {1510, OPTION, "深证100ETF期权", [](In in) { return stockOption(in) && in.market == "SZO" && in.nameHas(NameMark::Etf100); }, false},
+        {1511, OPTION, "科创50ETF期权", [](In in) { return stockOption(in) && in.nameHas(NameMark::Star50); }, false},
         // New Third Board and Beijing (trader type 256). The layers of the New
         // Third Board come from the record's InstrumentType (1 basic, 2 innovation).
         {1601, NEEQ, "全部新三板", [](In in) { return isNew3BoardMarket(in.market); }, false},
         {1603, NEEQ, "新三板基础层", [](In in) {
-             return isNew3BoardMarket(in.market) && kind(in) == CK_NEEQ_STOCK && in.instrument && in.instrument->InstrumentType == 1;
+             return isNew3BoardMarket(in.market) && kind(in) == CK_NEEQ_STOCK && in.hasRecord() && in.instrumentType() == 1;
          }, true},
         {1604, NEEQ, "新三板创新层", [](In in) {
-             return isNew3BoardMarket(in.market) && kind(in) == CK_NEEQ_STOCK && in.instrument && in.instrument->InstrumentType == 2;
+             return isNew3BoardMarket(in.market) && kind(in) == CK_NEEQ_STOCK && in.hasRecord() && in.instrumentType() == 2;
          }, true},
         {1605, NEEQ, "北交所股票", [](In in) { ECodeKind k = kind(in); return neeqOrBj(in) && (k == CK_A_SHARE || k == CK_NEEQ_STOCK); }, false},
-        {1607, NEEQ, "北交所新股申购", [](In in) { return neeqOrBj(in) && startsWith(in.code, "889") && digits(in.code, 6); }, false},
+        {1607, NEEQ, "北交所新股申购", [](In in) { return neeqOrBj(in) && codeIn(in, "889") && digits(in, 6); }, false},
         {1608, NEEQ, "北交所全部证券", neeqOrBj, false},
         {1611, NEEQ, "两网及退市股票", [](In in) { return kind(in) == CK_NEEQ_DELISTED; }, false},
         // Connect markets (HGT trader type 128, SGT 16384).
@@ -230,12 +214,12 @@ std::vector<SysCategoryEntry> makeTable() {
         {1804, GOLD, "黄金延期", [](In in) { return goldDeferred(in, {"Au(T+D)", "mAu(T+D)"}); }, false},
         {1805, GOLD, "白银延期", [](In in) { return goldDeferred(in, {"Ag(T+D)"}); }, false},
         {1806, GOLD, "铂金现货", [](In in) { return goldSpot(in, "Pt"); }, false},
-        {1807, GOLD, "全部延期合约", [](In in) { return isGoldMarket(in.market) && contains(in.code, "(T+D)"); }, false},
+        {1807, GOLD, "全部延期合约", [](In in) { return isGoldMarket(in.market) && in.codeHas(CodeMark::Deferred); }, false},
         // Interbank market (trade type 16) and repurchases (trade type 17).
         {1990, STOCK, "银行间全部证券", [](In in) { return isBankMarket(in.market); }, false},
-        {1992, STOCK, "银行间全部债券", [](In in) { return isBankBondStock(in.market, in.code); }, false},
+        {1992, STOCK, "银行间全部债券", [](In in) { return in.bankBond(); }, false},
         {1993, STOCK, "银行间回购", bankRepo, false},
-        {1995, STOCK, "银行间拆借", [](In in) { return isBankMarket(in.market) && startsWith(in.code, "IBO"); }, false},
+        {1995, STOCK, "银行间拆借", [](In in) { return isBankMarket(in.market) && codeIn(in, "IBO"); }, false},
         // Futures (trader type 2).
         {2001, FUTURE, "全部期货", future, false},
         {2002, FUTURE, "上期所期货", [](In in) { return futureOf(in, "SHFE"); }, false},
@@ -261,9 +245,9 @@ std::vector<SysCategoryEntry> makeTable() {
         // Forex (trader type 512): "USDCNY" spot, "USDCNY_1M" forward,
         // "USDCNY_SWP_1M" swap.
         {5500, FOREX, "全部外汇", [](In in) { return isForeignIBMarket(in.market); }, false},
-        {5501, FOREX, "外汇即期", [](In in) { return isForeignIBMarket(in.market) && !contains(in.code, "_"); }, false},
-        {5502, FOREX, "外汇远期", [](In in) { return isForeignIBMarket(in.market) && contains(in.code, "_") && !contains(in.code, "_SWP_"); }, false},
-        {5503, FOREX, "外汇掉期", [](In in) { return isForeignIBMarket(in.market) && contains(in.code, "_SWP_"); }, false},
+        {5501, FOREX, "外汇即期", [](In in) { return isForeignIBMarket(in.market) && !in.codeHas(CodeMark::Underscore); }, false},
+        {5502, FOREX, "外汇远期", [](In in) { return isForeignIBMarket(in.market) && in.codeHas(CodeMark::Underscore) && !in.codeHas(CodeMark::Swap); }, false},
+        {5503, FOREX, "外汇掉期", [](In in) { return isForeignIBMarket(in.market) && in.codeHas(CodeMark::Swap); }, false},
         // OTC (trader type 2097152).
         {5601, OTC, "全部场外", [](In in) { return isOtcMarket(in.market); }, false},
         {5602, OTC, "非标债权", [](In in) { return in.market == "07"; }, false},
@@ -299,6 +283,83 @@ std::vector<SysCategoryEntry> makeTable() {
 }
 
 }  // namespace
+
+// ---- the declared fields of SysRuleInput ----
+
+namespace {
+
+const char* const kCodeMarkTexts[] = {"_", "_SWP_", "(T+D)"};  // by CodeMark
+const char* const kNameMarkTexts[] = {"购", "沽", "50ETF", "科创50", "300ETF", "500ETF", "创业板", "100ETF"};  // by NameMark
+
+unsigned marksOf(const std::string& text, const char* const* marks, std::size_t count) {
+    unsigned bits = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (text.find(marks[i]) != std::string::npos) bits |= 1u << i;
+    return bits;
+}
+
+void appendField(std::string& key, const std::string& value) {
+    key += std::to_string(value.size());
+    key += ':';
+    key += value;
+}
+void appendField(std::string& key, std::size_t value) {
+    key += std::to_string(value);
+    key += ';';
+}
+void appendField(std::string& key, int value) {
+    key += std::to_string(value);
+    key += ';';
+}
+void appendField(std::string& key, unsigned value) { appendField(key, static_cast<std::size_t>(value)); }
+void appendField(std::string& key, bool value) { key += value ? '1' : '0'; }
+void appendField(std::string& key, ECodeKind value) { appendField(key, static_cast<int>(value)); }
+
+}  // namespace
+
+ECodeKind SysRuleInput::kind() const {
+    return m_kind >= 0 ? static_cast<ECodeKind>(m_kind) : codeKindOf(market, m_code);
+}
+std::size_t SysRuleInput::codeLength() const { return m_code.size(); }
+bool SysRuleInput::codeDigits() const {
+    return std::all_of(m_code.begin(), m_code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+std::string SysRuleInput::codeLead() const { return m_code.substr(0, kCodeLead); }
+unsigned SysRuleInput::codeMarks() const {
+    return marksOf(m_code, kCodeMarkTexts, sizeof kCodeMarkTexts / sizeof kCodeMarkTexts[0]);
+}
+unsigned SysRuleInput::nameMarks() const {
+    return marksOf(m_name, kNameMarkTexts, sizeof kNameMarkTexts / sizeof kNameMarkTexts[0]);
+}
+std::string SysRuleInput::product() const {
+    if (m_instrument != nullptr && !m_instrument->ProductCode.empty()) return m_instrument->ProductCode;
+    size_t n = 0;
+    while (n < m_code.size() && ((m_code[n] >= 'a' && m_code[n] <= 'z') || (m_code[n] >= 'A' && m_code[n] <= 'Z')))
+        ++n;
+    return m_code.substr(0, n);
+}
+bool SysRuleInput::hasRecord() const { return m_instrument != nullptr; }
+int SysRuleInput::instrumentType() const { return m_instrument != nullptr ? m_instrument->InstrumentType : 0; }
+std::string SysRuleInput::abroadExchange() const {
+    if (!isAbroadFutureMarket(market)) return std::string();
+    if (market != "OF") return market;
+    return m_instrument ? m_instrument->AbroadExchangeID : std::string();
+}
+std::string SysRuleInput::goldCode() const { return isGoldMarket(market) ? m_code : std::string(); }
+bool SysRuleInput::futureOptionCode() const { return isFutureOptionInstrument(m_code); }
+bool SysRuleInput::bankBond() const { return isBankBondStock(market, m_code); }
+std::string SysRuleInput::bankBondType() const {
+    if (!bankBond() || m_code.size() != 6 || !codeDigits()) return std::string();
+    return m_code.substr(2, 2);
+}
+bool SysRuleInput::ggtVirtualCode() const { return isGgtVirtualCode(m_code); }
+
+void SysRuleInput::appendKey(std::string& key) const {
+    appendField(key, market);
+#define PQ_SYS_RULE_FIELD_KEY(type, field) appendField(key, static_cast<type>(field()));
+    PQ_SYS_RULE_FIELDS(PQ_SYS_RULE_FIELD_KEY)
+#undef PQ_SYS_RULE_FIELD_KEY
+}
 
 const std::vector<SysCategoryEntry>& sysCategoryTable() {
     static const std::vector<SysCategoryEntry> table = makeTable();

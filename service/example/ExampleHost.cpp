@@ -175,7 +175,9 @@ bool ExampleHost::start(const Options& options, std::ostream& out, std::string& 
         catalogue->init(conf, kBjMarketMode, kSysCodeGroupMode);
         LuaCategory* scripts = LuaCategory::instance();
         scripts->init(conf);
+        double itemsBegin = utils::clockMSec();
         CategoryItemCenter::instance()->init();
+        m_times.itemCentreMs = utils::clockMSec() - itemsBegin;
         runStartUpSteps(universe, out);
 
         std::vector<int> scriptIds = scripts->getLuaCategoryIDs();
@@ -245,12 +247,14 @@ void ExampleHost::runStartUpSteps(const Universe& universe, std::ostream& out) {
     catalogue->readConditionalCategoryIds();
 
     // The tables the service keeps for the back office.
+    double writersBegin = utils::clockMSec();
     catalogue->writeSysCodeGroup();
     catalogue->writeGroupingCategoryTable();
     catalogue->writeLogicGroupingCategoryTable(-1, 1);
     catalogue->writeConditionalCategoryTable();
     catalogue->writeCategoryConditionIndexTable();
     catalogue->writeCategoryIndexTable();
+    m_times.writersMs = utils::clockMSec() - writersBegin;
 
     out << "# user categories: " << catalogue->getAllGroupingCategoryIds().size() << " grouping, "
         << catalogue->getAllLogicGroupingCategoryIds().size() << " logic-grouping, "

@@ -42,6 +42,14 @@ public:
     // True once the command "quit" (or "exit") ran.
     bool quitRequested() const { return m_bQuit; }
 
+    // Milliseconds that the last start() spent in the item centre's init and
+    // in the table writers (read by the start-up benchmark).
+    struct PhaseTimes {
+        double itemCentreMs = 0;
+        double writersMs = 0;
+    };
+    const PhaseTimes& phaseTimes() const { return m_times; }
+
 private:
     struct Instrument {
         std::string market;
@@ -88,6 +96,7 @@ private:
     std::map<std::string, std::string> m_mapMarketNames;
     std::set<int> m_setScriptIds;
     bool m_bQuit = false;
+    PhaseTimes m_times;
 };
 
 // Splits a command line into words at blanks.

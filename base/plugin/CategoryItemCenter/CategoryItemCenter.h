@@ -8,7 +8,8 @@
 //   Init.cpp            construction, init, initCategroyIds
 //   TradeTypeMatch.cpp  isTradeTypeMatchMarket
 //   Parsing.cpp         genOneCategoryItem, the filing rule, doParseOneInstrument,
-//                       parseIntoOwnLists, initCategoryItems
+//                       parseIntoOwnLists, the instrument classes, initCategoryItems,
+//                       refileItems
 //   Queries.cpp         updateItemsDelta, getCategoryItems, getCategoryInfos,
 //                       scanCategoryInfos, sortIDataCompare, testupdateItemsDelta
 //
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "host/records/Records.h"
+#include "host/utils/Markets.h"
 #include "host/utils/Singleton.h"
 
 namespace pqservice {
@@ -76,6 +78,12 @@ public:
     // that record. Empty for a code never filed. Locks m_itemMutex shared.
     std::vector<std::pair<boost::shared_ptr<CCategoryInfo>, std::string>> getCategoryInfos(const std::string& code);
 
+    // Files every item of the lists again, list by list, into new containers
+    // that are then dropped: filing alone, without a membership question (the
+    // start-up benchmark's measure of what filing costs). Locks m_itemMutex
+    // shared to copy the lists.
+    void refileItems();
+
 protected:
     // Adds each record of system type 1 under its id; an id already present
     // keeps its record. Records of other system types and nulls are ignored.
@@ -102,11 +110,19 @@ protected:
     void doParseOneInstrument(const boost::shared_ptr<CInstrumentDetail>& instrument, CategoryItemMap& items,
                               CodeCategoryMap& codes);
 
+    // How a rebuild decides the system categories of the exchange
+    // instruments. ByClass: once per class of instruments (appendClassKey),
+    // the A/B-share and index-component categories per instrument.
+    // PerInstrument: every category for every instrument, as a delta does;
+    // the reference that ByClass must give the same lists as.
+    enum class Decision { ByClass, PerInstrument };
+
     // Rebuilds every list from the data centre's instruments (with connect
     // copies of type-5 instruments), the OTC fund plans and the issuance
     // records into local containers without a lock, then swaps them in under
     // m_itemMutex exclusive. On an exception the members are unchanged.
-    void initCategoryItems();
+    void initCategoryItems(Decision decision = Decision::ByClass);
+
 
     // True when a's InstrumentID is less than b's (byte-wise).
     static bool sortIDataCompare(boost::shared_ptr<CInstrumentDetail> a, boost::shared_ptr<CInstrumentDetail> b);
@@ -135,10 +151,12 @@ private:
 
     // The host's answers on one instrument's market and code, each asked the
     // first time the trade-type test needs it: the test runs for every
-    // category, and the answers do not change between categories.
+    // category, and the answers do not change between categories. The test
+    // reads the instrument only through these (TradeTypeMatch.cpp names the
+    // fields they come from, and appendKey writes them).
     class InstrumentTraits {
     public:
-        InstrumentTraits(const std::string& m, const std::string& c) : market(m), code(c) {}
+        InstrumentTraits(const std::string& market, const std::string& code);
         bool shanghai();
         bool shenzhen();
         bool stockMarket();
@@ -165,18 +183,21 @@ private:
         bool szQuotationRepurchase();
         bool szPledgeRepurchase();
         bool shPledgeRepurchase();
-
-        const std::string& market;
-        const std::string& code;
+        // utils::codeKindOf(market, code).
+        utils::ECodeKind kind();
+        // Appends the fields the test reads: two instruments with the same
+        // key pass the test for the same categories.
+        void appendKey(std::string& key);
 
     private:
+        const std::string& m_market;
+        const std::string& m_code;
         // -1 not asked yet, else the answer.
+        int m_nkind = -1;
         signed char m_nshanghai = -1, m_nshenzhen = -1, m_nstockMarket = -1, m_nstockOption = -1,
                     m_nnew3Board = -1, m_nbj = -1, m_nhgt = -1, m_nsgt = -1, m_nhk = -1, m_nfuture = -1,
                     m_nfutureOption = -1, m_nabroadFuture = -1, m_nforeign = -1, m_nforeignIB = -1, m_ngold = -1,
-                    m_nbank = -1, m_notc = -1, m_nwss = -1, m_nfutureOptionCode = -1, m_nstock = -1,
-                    m_nggtVirtualCode = -1, m_nshQuotationRepurchase = -1, m_nficcBond = -1,
-                    m_nszQuotationRepurchase = -1, m_nszPledgeRepurchase = -1, m_nshPledgeRepurchase = -1;
+                    m_nbank = -1, m_notc = -1, m_nwss = -1, m_nfutureOptionCode = -1, m_nggtVirtualCode = -1;
     };
     // isTradeTypeMatchMarket on the answers of one instrument.
     static bool matchTradeType(int categoryId, int tradeType, InstrumentTraits& traits);
@@ -204,6 +225,34 @@ private:
                    const boost::shared_ptr<CategoryItemInfo>& record);
     void recordPosition(FilingTarget& target, int categoryId, const ItemSlot& slot, const std::string& code);
     void parseInstrument(const boost::shared_ptr<CInstrumentDetail>& instrument, FilingTarget& target);
+    // Files one instrument under the given categories, in their order.
+    void fileMemberships(const boost::shared_ptr<CInstrumentDetail>& instrument, const std::vector<int>& memberOf,
+                         FilingTarget& target);
+
+    // What a class of instruments answers for one category that passed its
+    // trade-type test: a member (`member`), or a category asked of the
+    // catalogue per instrument (the A/B-share and index-component ids).
+    // Categories the class is not in are left out.
+    struct ClassAnswer {
+        int id;
+        bool member;
+    };
+    // Class key -> the class's answers in category id order.
+    typedef std::unordered_map<std::string, std::vector<ClassAnswer>> ClassAnswers;
+    // The class key of an instrument: every field that the trade-type test
+    // (InstrumentTraits), the system category rules (SysRuleInput, on the
+    // market the catalogue's system test gives them) and the catalogue's
+    // system test itself read, and, `withRatings`, the code's rating texts
+    // that the rating categories compare. Instruments with one key get the
+    // same answer from parseInstrument for every category but the A/B-share
+    // and index-component ones.
+    static void appendClassKey(const CInstrumentDetail& instrument, bool withRatings, std::string& key);
+    // parseInstrument's questions on one instrument, as the answers of its class.
+    void decideClass(const boost::shared_ptr<CInstrumentDetail>& instrument, std::vector<ClassAnswer>& answers);
+    // parseInstrument by the instrument's class: decides the class the first
+    // time it is seen, then asks only the per-instrument categories.
+    void parseInstrumentByClass(const boost::shared_ptr<CInstrumentDetail>& instrument, ClassAnswers& classes,
+                                bool withRatings, std::string& key, FilingTarget& target);
     // doParseOneInstrument into the centre's own lists, whose records may be
     // in callers' hands: records are replaced by extended copies and the
     // code position index is kept. The caller holds m_itemMutex exclusive.

@@ -12,6 +12,7 @@
 #include "host/utils/Hash.h"
 #include "host/utils/Log.h"
 #include "host/utils/Markets.h"
+#include "host/vkbase/SysCategoryTable.h"
 #include "host/vkbase/TraderCenter.h"
 #include "base/plugin/CategoryRanges.h"
 #include "base/plugin/CppCategory/CppCategory.h"
@@ -42,6 +43,11 @@ std::string normalizeFutureMarket(const std::string& market) {
 bool asksCppCategory(int id) {
     return id == categoryids::kAbShare || categoryids::kComponentStocks.contains(id) || categoryids::isRating(id);
 }
+
+// Of those, the ids whose answer depends on the instrument itself (the A/B
+// pairs and the index components list instruments by market and code): no
+// class of instruments decides them.
+bool asksPerInstrument(int id) { return id == categoryids::kAbShare || categoryids::kComponentStocks.contains(id); }
 
 }  // namespace
 
@@ -147,8 +153,15 @@ void CategoryItemCenter::parseInstrument(const boost::shared_ptr<CInstrumentDeta
         bool inCpp = asksCppCategory(id) && catalogue->isStockInCppCategory(market, code, name, id);
         if (inSys || inCpp) memberOf.push_back(id);
     }
-    if (memberOf.empty()) return;
+    fileMemberships(instrument, memberOf, target);
+}
 
+void CategoryItemCenter::fileMemberships(const boost::shared_ptr<CInstrumentDetail>& instrument,
+                                         const std::vector<int>& memberOf, FilingTarget& target) {
+    if (memberOf.empty()) return;
+    const std::string& market = instrument->ExchangeID;
+    const std::string& code = instrument->InstrumentID;
+    const std::string& name = instrument->InstrumentName;
     if (!target.copyOnWrite) {
         for (int id : memberOf) fileItem(target, id, market, code, name);
         return;
@@ -160,6 +173,89 @@ void CategoryItemCenter::parseInstrument(const boost::shared_ptr<CInstrumentDeta
     records.reserve(memberOf.size());
     for (int id : memberOf) records.push_back(prepareItem(target, id, market, code, name));
     for (std::size_t i = 0; i < memberOf.size(); ++i) placeItem(target, memberOf[i], market, code, records[i]);
+}
+
+void CategoryItemCenter::appendClassKey(const CInstrumentDetail& instrument, bool withRatings, std::string& key) {
+    const std::string& market = instrument.ExchangeID;
+    const std::string& code = instrument.InstrumentID;
+    // The trade-type test: the market and the code's fields it reads.
+    InstrumentTraits traits(market, code);
+    traits.appendKey(key);
+    key += '\x1e';
+    // The catalogue's system test: the rules of the system category table on
+    // the abroad exchange for abroad futures, else on the market...
+    const bool abroad = utils::isAbroadFutureMarket(market);
+    const std::string& typedMarket = abroad ? instrument.AbroadExchangeID : market;
+    SysRuleInput rules(typedMarket, code, instrument.InstrumentName, &instrument,
+                       abroad ? -1 : static_cast<int>(traits.kind()));
+    rules.appendKey(key);
+    key += '\x1e';
+    // ...and the record's product code for the futures product categories
+    // (1001 and 1101 read the market and the A-share kind, written above).
+    key += instrument.ProductCode;
+    if (!withRatings) return;
+    // The rating categories: the code's rating texts in the data centre.
+    key += '\x1e';
+    std::string facility, issuer;
+    boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
+    dataCenter->getBondRating(code, facility, issuer);
+    key += facility;
+    key += '\x1f';
+    key += issuer;
+    key += '\x1f';
+    key += dataCenter->getGuarantorRating(code);
+}
+
+void CategoryItemCenter::decideClass(const boost::shared_ptr<CInstrumentDetail>& instrument,
+                                     std::vector<ClassAnswer>& answers) {
+    const std::string& market = instrument->ExchangeID;
+    const std::string& code = instrument->InstrumentID;
+    const std::string& name = instrument->InstrumentName;
+    CppCategory* catalogue = nullptr;
+    InstrumentTraits traits(market, code);
+    for (const auto& entry : m_mapSysCategories) {
+        const boost::shared_ptr<CCategoryInfo>& category = entry.second;
+        if (!category) continue;
+        int id = category->m_nCategoryId;
+        if (!matchTradeType(id, static_cast<int>(category->m_eTradeType), traits)) continue;
+        if (catalogue == nullptr) catalogue = utils::CSingletonT<CppCategory>::instance();
+        if (catalogue->isStockInSysCategory(instrument, category)) {
+            answers.push_back(ClassAnswer{id, true});
+        } else if (asksPerInstrument(id)) {
+            answers.push_back(ClassAnswer{id, false});
+        } else if (asksCppCategory(id) && catalogue->isStockInCppCategory(market, code, name, id)) {
+            answers.push_back(ClassAnswer{id, true});
+        }
+    }
+}
+
+void CategoryItemCenter::parseInstrumentByClass(const boost::shared_ptr<CInstrumentDetail>& instrument,
+                                                ClassAnswers& classes, bool withRatings, std::string& key,
+                                                FilingTarget& target) {
+    if (!instrument) return;
+    key.clear();
+    appendClassKey(*instrument, withRatings, key);
+    auto known = classes.find(key);
+    if (known == classes.end()) {
+        std::vector<ClassAnswer> answers;
+        decideClass(instrument, answers);
+        known = classes.emplace(key, std::move(answers)).first;
+    }
+    std::vector<int> memberOf;
+    memberOf.reserve(known->second.size());
+    CppCategory* catalogue = nullptr;
+    for (const ClassAnswer& answer : known->second) {
+        if (answer.member) {
+            memberOf.push_back(answer.id);
+            continue;
+        }
+        if (catalogue == nullptr) catalogue = utils::CSingletonT<CppCategory>::instance();
+        if (catalogue->isStockInCppCategory(instrument->ExchangeID, instrument->InstrumentID,
+                                            instrument->InstrumentName, answer.id)) {
+            memberOf.push_back(answer.id);
+        }
+    }
+    fileMemberships(instrument, memberOf, target);
 }
 
 void CategoryItemCenter::doParseOneInstrument(const boost::shared_ptr<CInstrumentDetail>& instrument,
@@ -240,12 +336,27 @@ void CategoryItemCenter::parseIssuanceInfos(FilingTarget& target) {
     }
 }
 
-void CategoryItemCenter::initCategoryItems() {
+void CategoryItemCenter::initCategoryItems(Decision decision) {
     CategoryItemMap items;
     CodeCategoryMap codes;
     ParsedInstrumentSet parsed;
     CodePositionIndex index;
     FilingTarget target{items, codes, &index, false};
+
+    // Decided once per class of instruments: the answers of the categories
+    // the class decides, by the class key (appendClassKey).
+    ClassAnswers classes;
+    std::string key;
+    bool withRatings = false;
+    for (const auto& entry : m_mapSysCategories)
+        if (entry.second && categoryids::isRating(entry.second->m_nCategoryId)) withRatings = true;
+    auto parse = [&](const CInstrumentDetailPtr& instrument) {
+        if (decision == Decision::PerInstrument) {
+            parseInstrument(instrument, target);
+        } else {
+            parseInstrumentByClass(instrument, classes, withRatings, key, target);
+        }
+    };
 
     InstrumentMap instruments;
     TraderCenter::instance()->getDataCenter()->getAllInstruments(instruments);
@@ -258,10 +369,10 @@ void CategoryItemCenter::initCategoryItems() {
             CInstrumentDetailPtr copy(new CInstrumentDetail(*instrument));
             copy->ExchangeID = other;
             parsed.insert(utils::hash(utils::zvStockKey(copy->ExchangeID, copy->InstrumentID)));
-            parseInstrument(copy, target);
+            parse(copy);
         }
         parsed.insert(utils::hash(utils::zvStockKey(instrument->ExchangeID, instrument->InstrumentID)));
-        parseInstrument(instrument, target);
+        parse(instrument);
     }
     PQ_LOG(utils::LOG_INFO, kInitCategoryItems, "end parse instruments");
 
@@ -276,6 +387,25 @@ void CategoryItemCenter::initCategoryItems() {
         m_mapCodePositions.swap(index);
     }
     // The previous lists, now in the locals, go when they leave scope.
+}
+
+void CategoryItemCenter::refileItems() {
+    CategoryItemMap lists;
+    {
+        boost::shared_lock<boost::shared_mutex> lock(m_itemMutex);
+        lists = m_mapCategoryItems;
+    }
+    CategoryItemMap items;
+    CodeCategoryMap codes;
+    CodePositionIndex index;
+    FilingTarget target{items, codes, &index, false};
+    for (const auto& category : lists) {
+        for (const auto& slot : category.second) {
+            const CategoryItemInfo& record = *slot.second;
+            for (std::size_t i = 0; i < record.m_vecCodes.size(); ++i)
+                fileItem(target, category.first, slot.first, record.m_vecCodes[i], record.m_vecNames[i]);
+        }
+    }
 }
 
 }  // namespace pqservice

@@ -16,40 +16,64 @@ bool isBankCategoryId(int id) { return id == 1055 || id == 1066 || id == 1169 ||
 
 }  // namespace
 
-// Each answer is asked of the host the first time the test needs it and kept
-// for the other categories of the same instrument.
+// The fields the test reads: the market (whole), the code's kind in the code
+// table (A-shares, the repurchases and the fixed-income bonds are kinds), and
+// two rules of the code: a futures option code, a connect virtual code.
+// Nothing else of the instrument is read, and appendKey writes all three.
+CategoryItemCenter::InstrumentTraits::InstrumentTraits(const std::string& market, const std::string& code)
+    : m_market(market), m_code(code) {}
+
+utils::ECodeKind CategoryItemCenter::InstrumentTraits::kind() {
+    if (m_nkind < 0) m_nkind = static_cast<int>(utils::codeKindOf(m_market, m_code));
+    return static_cast<utils::ECodeKind>(m_nkind);
+}
+
+void CategoryItemCenter::InstrumentTraits::appendKey(std::string& key) {
+    key += m_market;
+    key += '\x1f';
+    key += std::to_string(static_cast<int>(kind()));
+    key += futureOptionCode() ? '1' : '0';
+    key += ggtVirtualCode() ? '1' : '0';
+}
+
+// Each answer is asked the first time the test needs it and kept for the
+// other categories of the same instrument.
 #define PQ_TRAIT(name, expression)                       \
     bool CategoryItemCenter::InstrumentTraits::name() {  \
         if (m_n##name < 0) m_n##name = (expression) ? 1 : 0; \
         return m_n##name != 0;                           \
     }
-PQ_TRAIT(shanghai, utils::isShanghaiMarket(market))
-PQ_TRAIT(shenzhen, utils::isShenzhenMarket(market))
-PQ_TRAIT(stockMarket, utils::isStockMarket(market))
-PQ_TRAIT(stockOption, utils::isStockOptionMarket(market))
-PQ_TRAIT(new3Board, utils::isNew3BoardMarket(market))
-PQ_TRAIT(bj, utils::isBJMarket(market))
-PQ_TRAIT(hgt, utils::isHGTMarket(market))
-PQ_TRAIT(sgt, utils::isSGTMarket(market))
-PQ_TRAIT(hk, utils::isHKMarket(market))
-PQ_TRAIT(future, utils::isFutureMarket(market))
-PQ_TRAIT(futureOption, utils::isFutureOptionMarket(market))
-PQ_TRAIT(abroadFuture, utils::isAbroadFutureMarket(market))
-PQ_TRAIT(foreign, utils::isForeignMarket(market))
-PQ_TRAIT(foreignIB, utils::isForeignIBMarket(market))
-PQ_TRAIT(gold, utils::isGoldMarket(market))
-PQ_TRAIT(bank, utils::isBankMarket(market))
-PQ_TRAIT(otc, utils::isOtcMarket(market))
-PQ_TRAIT(wss, compareLengthFirst(market, "WSS") == 0)
-PQ_TRAIT(futureOptionCode, utils::isFutureOptionInstrument(code))
-PQ_TRAIT(stock, utils::isStock(market, code))
-PQ_TRAIT(ggtVirtualCode, isGgtVirtualCode(code))
-PQ_TRAIT(shQuotationRepurchase, utils::isShanghaiQuotationRepurchase(market, code))
-PQ_TRAIT(ficcBond, utils::isFiccBondStock(market, code, 0))
-PQ_TRAIT(szQuotationRepurchase, utils::isShenzhenQuotationRepurchase(market, code))
-PQ_TRAIT(szPledgeRepurchase, utils::isSZPledgeRepurchase(market, code))
-PQ_TRAIT(shPledgeRepurchase, utils::isSHPledgeRepurchase(market, code))
+PQ_TRAIT(shanghai, utils::isShanghaiMarket(m_market))
+PQ_TRAIT(shenzhen, utils::isShenzhenMarket(m_market))
+PQ_TRAIT(stockMarket, utils::isStockMarket(m_market))
+PQ_TRAIT(stockOption, utils::isStockOptionMarket(m_market))
+PQ_TRAIT(new3Board, utils::isNew3BoardMarket(m_market))
+PQ_TRAIT(bj, utils::isBJMarket(m_market))
+PQ_TRAIT(hgt, utils::isHGTMarket(m_market))
+PQ_TRAIT(sgt, utils::isSGTMarket(m_market))
+PQ_TRAIT(hk, utils::isHKMarket(m_market))
+PQ_TRAIT(future, utils::isFutureMarket(m_market))
+PQ_TRAIT(futureOption, utils::isFutureOptionMarket(m_market))
+PQ_TRAIT(abroadFuture, utils::isAbroadFutureMarket(m_market))
+PQ_TRAIT(foreign, utils::isForeignMarket(m_market))
+PQ_TRAIT(foreignIB, utils::isForeignIBMarket(m_market))
+PQ_TRAIT(gold, utils::isGoldMarket(m_market))
+PQ_TRAIT(bank, utils::isBankMarket(m_market))
+PQ_TRAIT(otc, utils::isOtcMarket(m_market))
+PQ_TRAIT(wss, compareLengthFirst(m_market, "WSS") == 0)
+PQ_TRAIT(futureOptionCode, utils::isFutureOptionInstrument(m_code))
+PQ_TRAIT(ggtVirtualCode, isGgtVirtualCode(m_code))
 #undef PQ_TRAIT
+// The kinds of the code table (utils::isStock, utils::isFiccBondStock with
+// mode 0 and the repurchase predicates of Markets.h).
+bool CategoryItemCenter::InstrumentTraits::stock() { return kind() == utils::CK_A_SHARE; }
+bool CategoryItemCenter::InstrumentTraits::shQuotationRepurchase() { return kind() == utils::CK_SH_QUOTE_REPO; }
+bool CategoryItemCenter::InstrumentTraits::ficcBond() {
+    return kind() == utils::CK_TREASURY_BOND || kind() == utils::CK_CORPORATE_BOND;
+}
+bool CategoryItemCenter::InstrumentTraits::szQuotationRepurchase() { return kind() == utils::CK_SZ_QUOTE_REPO; }
+bool CategoryItemCenter::InstrumentTraits::szPledgeRepurchase() { return kind() == utils::CK_SZ_PLEDGE_REPO; }
+bool CategoryItemCenter::InstrumentTraits::shPledgeRepurchase() { return kind() == utils::CK_SH_PLEDGE_REPO; }
 
 bool CategoryItemCenter::isTradeTypeMatchMarket(int categoryId, int tradeType, const std::string& market,
                                                 const std::string& code) {
