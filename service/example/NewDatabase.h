@@ -2,10 +2,17 @@
 // Making a new SQLite database of the service scripts: through the scripts'
 // own library (luaScripts/lib/pqdb.lua, createSqlite), run from a service
 // folder's bin folder, so that the schema and the sample rows come from that
-// folder's sql/ files exactly as the scripts apply them.
+// folder's sql/ files exactly as the scripts apply them. A creation that
+// fails (a full disk, an SQL file that does not run) removes the files it
+// made, so that no file without the schema is left for the next start to
+// take for a database (the scripts refuse such a file as they refuse a
+// missing one).
 #include <lua.hpp>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "host/utils/MySQLConf.h"
 
@@ -13,8 +20,24 @@ namespace pqexample {
 
 // Makes the SQLite database of `conf` when its file does not exist (the
 // schema, and the sample rows when `withSampleRows`), or brings an existing
-// one up to the schema. False with the script's reason in `error`.
+// one up to the schema. False with the script's reason in `error`; a
+// database that did not exist before the call is removed then (the file and
+// the journal files beside it that the call made).
 inline bool makeSqliteDatabase(const utils::CMySQLConf& conf, bool withSampleRows, std::string& error) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> made;
+    std::error_code ec;
+    // Only a new database is removed: the journal of an existing one stays.
+    if (conf.m_strDatabase != ":memory:" && !conf.m_strDatabase.empty() && !fs::exists(conf.m_strDatabase, ec)) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            const std::string path = conf.m_strDatabase + suffix;
+            if (!fs::exists(path, ec)) made.push_back(path);
+        }
+    }
+    const auto removeMade = [&made]() {
+        std::error_code ec;
+        for (const std::string& path : made) fs::remove(path, ec);
+    };
     lua_State* L = luaL_newstate();
     if (!L) {
         error = "cannot make a Lua state";
@@ -34,6 +57,7 @@ inline bool makeSqliteDatabase(const utils::CMySQLConf& conf, bool withSampleRow
         error = text ? text : "the database could not be made";
     }
     lua_close(L);
+    if (!ok) removeMade();
     return ok;
 }
 

@@ -144,7 +144,7 @@ TEST_F(BothBackends, IdsAndNumbersAreReadExactly) {
     };
     const Case cases[] = {
         {'C', "queryCategoryName('99999999999999999999999', param)",
-         "error: category id '99999999999999999999999' is not an integer"},
+         "error: category id '99999999999999999999999' is outside the 32-bit integer range"},
         {'C', "queryCategoryName('0x2711', param)", "error: category id '0x2711' is not an integer"},
         {'C', "queryCategoryName('1e4', param)", "error: category id '1e4' is not an integer"},
         {'C', "queryCategoryName(' 10001 ', param)", "东方核心股票池"},

@@ -87,10 +87,14 @@ function getBondInfo(market, code)
     return '{"content":[' .. table.concat(parts, ",") .. "]}"
 end
 
--- A number column's value, nil for NULL (read with pqdb.nullable).
+-- A number column's value, nil for NULL (read with pqdb.nullable) and for
+-- a value JSON cannot hold (an infinite or NaN value an older SQLite file
+-- may keep): no value, never a number the host's JSON reader refuses.
 local function number(value)
     if value == nil then return nil end
-    return tonumber(value)
+    local n = tonumber(value)
+    if not pqdb.isFinite(n) then return nil end
+    return n
 end
 
 local function nullable(column) return pqdb.nullable(column, column) end

@@ -18,9 +18,7 @@ local ROW_WIDTH = 7
 
 -- The integer of an id text; raises when the text is not an integer.
 local function integerOf(text, what)
-    local value = pqdb.toInteger(text)
-    if value == nil then error(what .. " " .. pqdb.argument(text) .. " is not an integer", 0) end
-    return value
+    return pqdb.readInteger(text, what)
 end
 
 local function conditionalId(idText)

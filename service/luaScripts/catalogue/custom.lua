@@ -14,9 +14,7 @@ local LAST_CUSTOM_ID = 20000
 
 -- The integer of an id text; raises when the text is not an integer.
 local function categoryId(idText)
-    local id = pqdb.toInteger(idText)
-    if id == nil then error("category id " .. pqdb.argument(idText) .. " is not an integer", 0) end
-    return id
+    return pqdb.readInteger(idText, "category id")
 end
 
 -- {"ids":[...]}: the ids of the stored custom categories, ascending.

@@ -12,12 +12,11 @@
 
 local pqdb = ...
 
--- The integer of an id text ("40001"); raises for anything else.
+-- The integer of an id text ("40001"); raises for anything else (a text
+-- outside the 32-bit range included).
 local function categoryId(idText)
-    local id = nil
-    if type(idText) == "string" then id = pqdb.toInteger(idText) end
-    if id == nil then error("category id " .. pqdb.argument(idText) .. " is not an integer", 0) end
-    return id
+    if type(idText) ~= "string" then error("category id " .. pqdb.argument(idText) .. " is not an integer", 0) end
+    return pqdb.readInteger(idText, "category id")
 end
 
 -- The pq_category row of an id; raises when there is none.
@@ -131,14 +130,11 @@ local itemKeys = { "CategoryID", "Market", "Code", "Name", "Attr1", "Attr2", "At
 -- the stock's name and the member's extra texts when known), then the rows of
 -- the category's member table (pq_grouping_member).
 function queryStockCategoryItemsByCategoryList(listText, param)
-    local ids = pqdb.decodeArray(listText, "the category id list")
+    local ids = pqdb.decodeIdList(listText, "the category id list")
     local db = pqdb.open(param)
     local items = {}
     for i = 1, #ids do
         local id = ids[i]
-        if type(id) ~= "number" or pqdb.toInteger(id) == nil then
-            error("element " .. i .. " of the category id list is not an integer", 0)
-        end
         local members = pqdb.query(db, "SELECT i.market AS market, i.code AS code, s.name AS name,"
             .. " a.attr1 AS attr1, a.attr2 AS attr2, a.attr3 AS attr3, a.attr AS attr"
             .. " FROM pq_category_item i"

@@ -292,7 +292,9 @@ function queryBondInfoDetailBson(param, day) return bsonList(ibankBonds(param, d
 -- ../../sql/bondinfo.sql): the row of the bond and date is replaced, the
 -- host's valuation becoming its first source and the other two sources
 -- cleared, so that the next read gives the valuation the host wrote. An
--- empty element (a record the host did not have) is skipped. True when
+-- empty element (a record the host did not have) is skipped; a value that is
+-- missing or null is stored as no value (NULL), one that is not a finite
+-- number (a text, 1e400) is refused (pqdb.optionalNumber). True when
 -- stored; a malformed list stores nothing.
 function updateBondValuationData(json)
     local db = pqdb.last()
@@ -312,9 +314,12 @@ function updateBondValuationData(json)
                     if type(item.Market) ~= "string" or type(item.Code) ~= "string" or type(item.Date) ~= "string" then
                         error("bond valuation " .. i .. " has no market, code or date", 0)
                     end
+                    local what = "bond valuation " .. i .. ", "
+                    local valuation = pqdb.optionalNumber(item.Valuation, what .. "Valuation")
+                    local duration = pqdb.optionalNumber(item.Duration, what .. "Duration")
+                    local convexity = pqdb.optionalNumber(item.Convexity, what .. "Convexity")
                     delete.run(item.Market, item.Code, item.Date)
-                    insert.run(item.Market, item.Code, item.Date, tonumber(item.Valuation) or 0,
-                        tonumber(item.Duration) or 0, tonumber(item.Convexity) or 0)
+                    insert.run(item.Market, item.Code, item.Date, valuation, duration, convexity)
                 end
             end
         end)

@@ -66,19 +66,87 @@ local DBI = requireModule("DBI")
 local cjson = requireModule("cjson")
 M.cjson = cjson
 
+-- The decoder of every text from outside: an instance of its own (the
+-- settings of the shared module stay as the process set them) that refuses
+-- what JSON does not hold (NaN, Infinity, hexadecimal numbers).
+local decoder = cjson.new and cjson.new() or cjson
+if decoder.decode_invalid_numbers then decoder.decode_invalid_numbers(false) end
+
 ------------------------------------------------------------------------------
 -- JSON
 
--- Decodes a JSON text; raises `what` .. " is not valid JSON" on failure.
+-- lua-cjson decodes "{}" and "[]" alike to an empty table. An empty
+-- object of the text is therefore decoded as a one-key object and marked
+-- after decoding with this metatable, so that M.isList tells it from an
+-- empty list.
+local EMPTY_OBJECT = {}
+local EMPTY_MARK = "\0pqdb empty object"
+local EMPTY_MARK_JSON = '{"\\u0000pqdb empty object":0}'
+
+-- The text with each empty object outside strings replaced by the marked
+-- one-key object; nil when it holds none.
+local function markEmptyObjects(text)
+    if not text:find("{[ \t\r\n]*}") then return nil end
+    local parts, pos, last, found = {}, 1, 1, false
+    while true do
+        local i = text:find('["{]', pos)
+        if not i then break end
+        if text:byte(i) == 34 then
+            local j = i + 1
+            while true do
+                local k = text:find('["\\]', j)
+                if not k then return nil end
+                if text:byte(k) == 92 then
+                    j = k + 2
+                else
+                    j = k + 1
+                    break
+                end
+            end
+            pos = j
+        else
+            local after = text:match("^{[ \t\r\n]*}()", i)
+            if after then
+                parts[#parts + 1] = text:sub(last, i - 1)
+                parts[#parts + 1] = EMPTY_MARK_JSON
+                last, found = after, true
+                pos = after
+            else
+                pos = i + 1
+            end
+        end
+    end
+    if not found then return nil end
+    parts[#parts + 1] = text:sub(last)
+    return table.concat(parts)
+end
+
+local function unmarkEmptyObjects(value)
+    if type(value) ~= "table" then return end
+    if value[EMPTY_MARK] ~= nil then
+        value[EMPTY_MARK] = nil
+        setmetatable(value, EMPTY_OBJECT)
+        return
+    end
+    for _, v in pairs(value) do unmarkEmptyObjects(v) end
+end
+
+-- Decodes a JSON text; raises `what` .. " is not valid JSON" on failure
+-- (NaN, Infinity and hexadecimal numbers included). An empty object is
+-- never taken for an empty list (M.isList).
 function M.decode(text, what)
     if type(text) ~= "string" then error(what .. " is not a text", 0) end
-    local ok, value = pcall(cjson.decode, text)
+    local marked = markEmptyObjects(text)
+    local ok, value = pcall(decoder.decode, marked or text)
     if not ok then error(what .. " is not valid JSON", 0) end
+    if marked then unmarkEmptyObjects(value) end
     return value
 end
 
--- True when the decoded table `t` holds no other keys than 1..#t.
+-- True when the decoded table `t` holds no other keys than 1..#t and was
+-- not an empty JSON object.
 local function onlyArrayKeys(t)
+    if getmetatable(t) == EMPTY_OBJECT then return false end
     local n = 0
     for _ in pairs(t) do n = n + 1 end
     return n == #t
@@ -105,7 +173,8 @@ function M.decodeObject(text, what)
     return object
 end
 
--- True when a decoded JSON value is a list (a table with only the keys 1..n).
+-- True when a decoded JSON value is a list (a table with only the keys 1..n,
+-- not an empty JSON object).
 function M.isList(value)
     return type(value) == "table" and onlyArrayKeys(value)
 end
@@ -133,9 +202,16 @@ function M.decodeRows(text, what, width, maxWidth)
     return list
 end
 
--- JSON text of a Lua string or number.
+-- True for a number that JSON can hold (not NaN, not infinite).
+function M.isFinite(value)
+    return type(value) == "number" and value == value and value > -math.huge and value < math.huge
+end
+
+-- JSON text of a Lua string or number; raises for a number JSON cannot
+-- hold (NaN, infinite).
 function M.jsonValue(value)
     if type(value) == "number" then
+        if not M.isFinite(value) then error("the number " .. tostring(value) .. " has no JSON form", 0) end
         if value == math.floor(value) and value > -1e15 and value < 1e15 then
             return string.format("%d", value)
         end
@@ -172,7 +248,10 @@ end
 -- database parameter (a JSON object text) given in the wrong place is never
 -- shown.
 function M.argument(value)
-    if type(value) == "number" then return "'" .. M.jsonValue(value) .. "'" end
+    if type(value) == "number" then
+        if not M.isFinite(value) then return "'" .. tostring(value) .. "'" end
+        return "'" .. M.jsonValue(value) .. "'"
+    end
     if type(value) == "string" then
         if #value <= 32 and not value:find('[%c"{}\\]') then return "'" .. value .. "'" end
         return "(a text of " .. #value .. " bytes)"
@@ -180,27 +259,77 @@ function M.argument(value)
     return "(a " .. type(value) .. ")"
 end
 
--- The largest integer a Lua number holds exactly (2^53).
-local EXACT_LIMIT = 9007199254740992
+-- Ids and counts are the plug-in's 32-bit signed integers.
+M.INTEGER_MIN = -2147483648
+M.INTEGER_MAX = 2147483647
 
 -- The one reader of ids and counts: the number of a Lua number that is a
 -- whole number, or of a decimal text (blanks around it and a sign allowed;
--- no hexadecimal, exponent or fraction), when its magnitude is at most 2^53;
--- nil for anything else.
+-- no hexadecimal, exponent or fraction), when it lies in the 32-bit signed
+-- range; nil for anything else, with the reason as a second result
+-- ("is not an integer" or "is outside the 32-bit integer range").
+local NOT_INTEGER = "is not an integer"
+local OUT_OF_RANGE = "is outside the 32-bit integer range"
 function M.toInteger(value)
+    local n
     if type(value) == "number" then
-        if value == math.floor(value) and value >= -EXACT_LIMIT and value <= EXACT_LIMIT then return value end
-        return nil
+        if not M.isFinite(value) or value ~= math.floor(value) then return nil, NOT_INTEGER end
+        n = value
+    elseif type(value) == "string" then
+        local sign, digits = value:match("^%s*([-+]?)(%d+)%s*$")
+        if not digits then return nil, NOT_INTEGER end
+        digits = digits:match("^0*(%d-)$")
+        if digits == "" then return 0 end
+        if #digits > 10 then return nil, OUT_OF_RANGE end
+        n = tonumber(digits)
+        if sign == "-" then n = -n end
+    else
+        return nil, NOT_INTEGER
     end
-    if type(value) ~= "string" then return nil end
-    local sign, digits = value:match("^%s*([-+]?)(%d+)%s*$")
-    if not digits then return nil end
-    digits = digits:match("^0*(%d-)$")
-    if digits == "" then return 0 end
-    if #digits > 16 or (#digits == 16 and digits > "9007199254740992") then return nil end
-    local n = tonumber(digits)
-    if sign == "-" then n = -n end
+    if n < M.INTEGER_MIN or n > M.INTEGER_MAX then return nil, OUT_OF_RANGE end
     return n
+end
+
+-- The integer of an id or count (M.toInteger); raises
+-- "<what> '<value>' is not an integer" or "... is outside the 32-bit
+-- integer range" otherwise.
+function M.readInteger(value, what)
+    local n, why = M.toInteger(value)
+    if n == nil then error(what .. " " .. M.argument(value) .. " " .. why, 0) end
+    return n
+end
+
+-- The ids of a JSON array text of ids, read as M.toInteger reads them from
+-- the text itself: each element a decimal number token (no exponent,
+-- fraction or hexadecimal: lua-cjson would have read them through a double)
+-- in the 32-bit range. Raises `what` .. " is not a JSON array" for another
+-- shape and "element <i> of " .. `what` .. " <reason>" for an element that is
+-- not such an id.
+function M.decodeIdList(text, what)
+    local list = M.decodeArray(text, what)
+    local inner = text:match("^%s*%[(.*)%]%s*$") or ""
+    local i = 0
+    for token in (inner .. ","):gmatch("([^,]*),") do
+        if #list == 0 then break end
+        i = i + 1
+        local n, why = nil, NOT_INTEGER
+        local digits = token:match("^%s*(-?%d+)%s*$")
+        if digits then n, why = M.toInteger(digits) end
+        if type(list[i]) ~= "number" then n, why = nil, NOT_INTEGER end
+        if n == nil then error("element " .. i .. " of " .. what .. " " .. why, 0) end
+        list[i] = n
+    end
+    return list
+end
+
+-- A number that may be absent: nil for a missing value or JSON null (no
+-- value), the number of a finite JSON number; raises "<what> is not a
+-- finite number" for anything else (a text, NaN, an infinite number),
+-- before anything is written.
+function M.optionalNumber(value, what)
+    if value == nil or value == cjson.null then return nil end
+    if not M.isFinite(value) then error(what .. " is not a finite number", 0) end
+    return value
 end
 
 -- The canonical decimal text of a signed 64-bit integer given as a decimal
@@ -208,8 +337,11 @@ end
 -- through a double); nil when it is not one.
 function M.integerText(value)
     if type(value) == "number" then
-        local n = M.toInteger(value)
-        return n and string.format("%.0f", n)
+        if not M.isFinite(value) or value ~= math.floor(value) or value < -9007199254740992
+            or value > 9007199254740992 then
+            return nil
+        end
+        return string.format("%.0f", value)
     end
     if type(value) ~= "string" then return nil end
     local sign, digits = value:match("^%s*([-+]?)(%d+)%s*$")
@@ -222,47 +354,54 @@ function M.integerText(value)
     return digits
 end
 
+-- The well-formed UTF-8 sequences of more than one byte, by lead byte
+-- (overlong forms, surrogates and values above U+10FFFF have none), the
+-- three-byte forms of the common scripts first.
+local UTF8_SEQUENCES = {
+    "[\225-\236\238\239][\128-\191][\128-\191]",
+    "[\194-\223][\128-\191]",
+    "\224[\160-\191][\128-\191]",
+    "\237[\128-\159][\128-\191]",
+    "\240[\144-\191][\128-\191][\128-\191]",
+    "[\241-\243][\128-\191][\128-\191][\128-\191]",
+    "\244[\128-\143][\128-\191][\128-\191]",
+}
+
 -- The number of characters of a UTF-8 text, or nil when it is not well
 -- formed UTF-8 (overlong forms, surrogates and values above U+10FFFF
--- included).
-function M.utf8Length(text)
-    if not text:find("[\128-\255]") then return #text end
-    local i, n, count = 1, #text, 0
-    while i <= n do
-        local c = text:byte(i)
-        local extra, low, high = 0, 0x80, 0xBF
-        if c < 0x80 then
-            extra = 0
-        elseif c >= 0xC2 and c <= 0xDF then
-            extra = 1
-        elseif c >= 0xE0 and c <= 0xEF then
-            extra = 2
-            if c == 0xE0 then low = 0xA0 elseif c == 0xED then high = 0x9F end
-        elseif c >= 0xF0 and c <= 0xF4 then
-            extra = 3
-            if c == 0xF0 then low = 0x90 elseif c == 0xF4 then high = 0x8F end
-        else
-            return nil
-        end
-        for k = 1, extra do
-            local b = text:byte(i + k)
-            if b == nil or b < low or b > high then return nil end
-            low, high = 0x80, 0xBF
-        end
-        i = i + extra + 1
-        count = count + 1
+-- included). The cost is per text, not per byte in Lua: a pure ASCII text
+-- passes at once; otherwise each well-formed sequence is replaced by one
+-- ASCII byte, a pattern at a time (a replacement can never join bytes into
+-- a new sequence, as no pattern matches an ASCII byte), and the text is
+-- UTF-8 exactly when no byte above 127 is left; what is left counts one
+-- byte a character.
+local gsub, find = string.gsub, string.find
+local function utf8LengthOfHighText(text)
+    for i = 1, #UTF8_SEQUENCES do
+        text = gsub(text, UTF8_SEQUENCES[i], "_")
+        if not find(text, "[\128-\255]") then return #text end
     end
-    return count
+    return nil
+end
+
+function M.utf8Length(text)
+    if not find(text, "[\128-\255]") then return #text end
+    return utf8LengthOfHighText(text)
 end
 
 -- Checks a text about to be written: a Lua string without NUL bytes, well
 -- formed UTF-8, and (when `limit` is given) of at most `limit` characters.
 -- Both backends would store such a text alike; raises naming `what`
--- otherwise, before anything is written.
+-- otherwise, before anything is written. A pure ASCII text within its limit
+-- costs one pattern test.
 function M.checkText(value, what, limit)
     if type(value) ~= "string" then error(what .. " is not a text", 0) end
-    if value:find("\0", 1, true) then error(what .. " holds a NUL byte", 0) end
-    local length = M.utf8Length(value)
+    if not find(value, "[%z\128-\255]") then
+        if limit and #value > limit then error(what .. " is longer than " .. limit .. " characters", 0) end
+        return value
+    end
+    if find(value, "\0", 1, true) then error(what .. " holds a NUL byte", 0) end
+    local length = utf8LengthOfHighText(value)
     if not length then error(what .. " is not UTF-8 text", 0) end
     if limit and length > limit then error(what .. " is longer than " .. limit .. " characters", 0) end
     return value
@@ -376,18 +515,21 @@ function M.prepare(db, sql)
     }
 end
 
--- The text columns of a table with their limits, read from the declared
--- column types alike on both backends: VARCHAR(n) and CHAR(n) hold n
--- characters, TEXT 65535 bytes (counted as characters here: a text of that
--- many is refused either way). Kept per connection.
-local columnLimitCache = setmetatable({}, { __mode = "k" })
+-- The columns of a table as the writers check them, read from the declared
+-- column types alike on both backends: { limit = characters } for a text
+-- column (VARCHAR(n) and CHAR(n) hold n characters, TEXT 65535 bytes,
+-- counted as characters here: a text of that many is refused either way),
+-- { integer = true } for an INTEGER or INT column (the plug-in's 32-bit
+-- ids and counts; BIGINT columns are not), {} for others. Kept per
+-- connection.
+local columnKindCache = setmetatable({}, { __mode = "k" })
 local connectionDriver = setmetatable({}, { __mode = "k" })
 
-local function columnLimits(db, tableName)
-    local cache = columnLimitCache[db]
+local function columnKinds(db, tableName)
+    local cache = columnKindCache[db]
     if not cache then
         cache = {}
-        columnLimitCache[db] = cache
+        columnKindCache[db] = cache
     end
     if cache[tableName] then return cache[tableName] end
     local rows
@@ -398,37 +540,67 @@ local function columnLimits(db, tableName)
         rows = M.query(db, "SELECT name, type FROM pragma_table_info(?)", tableName)
     end
     if #rows == 0 then error("table " .. tableName .. " does not exist", 0) end
-    local limits = {}
+    local kinds = {}
     for i = 1, #rows do
         local name, kind = tostring(rows[i].name), tostring(rows[i].type):lower()
         local n = kind:match("^%s*n?v?a?r?char%s*%(%s*(%d+)%s*%)")
         if n then
-            limits[name] = tonumber(n)
+            kinds[name] = { limit = tonumber(n) }
         elseif kind:match("text") then
-            limits[name] = 65535
+            kinds[name] = { limit = 65535 }
+        elseif kind:match("^%s*int") then
+            kinds[name] = { integer = true }
+        else
+            kinds[name] = {}
         end
     end
-    cache[tableName] = limits
-    return limits
+    cache[tableName] = kinds
+    return kinds
 end
 
 -- A prepared INSERT of the listed columns of a table, run many times; close
--- it when done. Every text value is checked (M.checkText) against its
--- column before it is written, so that both backends refuse alike what one
--- of them would store (a NUL byte, text that is not UTF-8, a text longer
--- than its column).
+-- it when done. Every value is checked against its column before it is
+-- written, so that both backends refuse alike what one of them would store:
+-- a text (M.checkText: a NUL byte, text that is not UTF-8, a text longer
+-- than its column), a number that JSON cannot hold (NaN, infinite), and in
+-- an integer column anything but an integer of the 32-bit range. The names
+-- of the columns for the error texts are made once, not per value.
 function M.inserter(db, tableName, columns)
-    local limits = columnLimits(db, tableName)
-    local marks = {}
-    for i = 1, #columns do marks[i] = "?" end
+    local kinds = columnKinds(db, tableName)
+    local count = #columns
+    local names, limits, integers, marks = {}, {}, {}, {}
+    for i = 1, count do
+        local kind = kinds[columns[i]] or {}
+        names[i] = tableName .. "." .. columns[i]
+        limits[i] = kind.limit or false
+        integers[i] = kind.integer or false
+        marks[i] = "?"
+    end
     local statement = M.prepare(db, "INSERT INTO " .. tableName .. " (" .. table.concat(columns, ", ")
         .. ") VALUES (" .. table.concat(marks, ", ") .. ")")
+    local find = string.find
     return {
         run = function(...)
             local values = { ... }
-            for i = 1, #columns do
-                if type(values[i]) == "string" then
-                    M.checkText(values[i], tableName .. "." .. columns[i], limits[columns[i]])
+            for i = 1, count do
+                local value = values[i]
+                local kind = type(value)
+                if kind == "string" then
+                    local limit = limits[i]
+                    if find(value, "[%z\128-\255]") or (limit and #value > limit) then
+                        M.checkText(value, names[i], limit or nil)
+                    end
+                    if integers[i] then
+                        local n, why = M.toInteger(value)
+                        if n == nil then error(names[i] .. " " .. M.argument(value) .. " " .. why, 0) end
+                    end
+                elseif kind == "number" then
+                    if integers[i] then
+                        local n, why = M.toInteger(value)
+                        if n == nil then error(names[i] .. " " .. M.argument(value) .. " " .. why, 0) end
+                    elseif value ~= value or value == math.huge or value == -math.huge then
+                        error(names[i] .. " is not a finite number", 0)
+                    end
                 end
             end
             statement.run(...)
@@ -445,10 +617,34 @@ function M.insert(db, tableName, columns, ...)
     if not ok then error(err, 0) end
 end
 
--- Runs fn(db) in one transaction: committed when fn returns, rolled back
--- (and the error raised again) when it raises.
+-- Opens a write transaction that waits its turn. A transaction that reads
+-- before its first write must hold the write lock from its start: on SQLite
+-- two such transactions of a plain BEGIN deadlock, and one fails at once
+-- with "database is locked" whatever the busy timeout. BEGIN IMMEDIATE takes
+-- the write lock at once, waiting up to the busy timeout. On the server the
+-- writers take the row lock of the schema version (SELECT ... FOR UPDATE)
+-- first, so that they run one after another as on SQLite, waiting up to the
+-- lock wait timeout of the connection, and never deadlock on each other's
+-- row and gap locks.
+local function beginWrite(db)
+    if connectionDriver[db] == "MySQL" then
+        M.exec(db, "START TRANSACTION")
+        local ok, err = pcall(M.query, db, "SELECT meta_value FROM pq_meta WHERE meta_key = ? FOR UPDATE",
+            "schema_version")
+        if not ok then
+            pcall(M.exec, db, "ROLLBACK")
+            error(err, 0)
+        end
+    else
+        M.exec(db, "BEGIN IMMEDIATE")
+    end
+end
+
+-- Runs fn(db) in one write transaction (waiting its turn behind other
+-- writers): committed when fn returns, rolled back (and the error raised
+-- again) when it raises.
 function M.transaction(db, fn)
-    M.exec(db, "BEGIN")
+    beginWrite(db)
     local ok, err = pcall(fn, db)
     if ok then
         local committed, cerr = pcall(M.exec, db, "COMMIT")
@@ -609,15 +805,41 @@ end
 -- A server database must compare texts as SQLite does, byte for byte: a
 -- binary collation without padding (MariaDB's utf8mb4_nopad_bin, MySQL 8's
 -- utf8mb4_0900_bin). Under a collation that ignores case or trailing spaces
--- "sh" would find the rows of "SH" and "600000 " those of "600000". The
--- connection speaks utf8mb4.
+-- "sh" would find the rows of "SH" and "600000 " those of "600000". Both the
+-- database's default (the collation of tables made later) and every text
+-- column of the service's tables (pq_*) are checked: a database altered
+-- after its tables were made keeps the old collation in them. A binary
+-- column (CHARACTER SET binary, VARBINARY, BLOB) holds bytes: it compares
+-- padded or not by type and its length counts bytes, so it is refused too.
+-- The connection speaks utf8mb4 and waits as long for a row lock as SQLite
+-- for its write lock.
+local function isByteCollation(collation)
+    return collation:match("nopad_bin$") or collation:match("_0900_bin$")
+end
+
+local function refuseCollation(settings, where, collation)
+    error("the database " .. describe(settings) .. where .. " compares texts with the collation " .. collation
+        .. ": create it with a binary collation without padding (utf8mb4_nopad_bin)", 0)
+end
+
 local function checkServerDatabase(db, settings)
     M.exec(db, "SET NAMES utf8mb4")
+    pcall(M.exec, db, "SET SESSION innodb_lock_wait_timeout = 5")
     local rows = M.query(db, "SELECT @@collation_database AS collation")
     local collation = rows[1] and tostring(rows[1].collation) or ""
-    if not (collation:match("nopad_bin$") or collation:match("_0900_bin$") or collation == "binary") then
-        error("the database " .. describe(settings) .. " compares texts with the collation " .. collation
-            .. ": create it with a binary collation without padding (utf8mb4_nopad_bin)", 0)
+    if not isByteCollation(collation) then refuseCollation(settings, "", collation) end
+    local columns = M.query(db, "SELECT TABLE_NAME AS t, COLUMN_NAME AS c, DATA_TYPE AS type, "
+        .. M.nullable("COLLATION_NAME", "collation") .. " FROM information_schema.COLUMNS "
+        .. "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME LIKE 'pq\\_%' AND DATA_TYPE IN ('char', 'varchar', "
+        .. "'tinytext', 'text', 'mediumtext', 'longtext', 'enum', 'set', 'binary', 'varbinary', 'tinyblob', "
+        .. "'blob', 'mediumblob', 'longblob') ORDER BY TABLE_NAME, ORDINAL_POSITION")
+    for i = 1, #columns do
+        local c = columns[i]
+        local columnCollation = c.collation and tostring(c.collation) or "binary"
+        if not isByteCollation(columnCollation) then
+            refuseCollation(settings, " (column " .. tostring(c.t) .. "." .. tostring(c.c) .. ", "
+                .. tostring(c.type) .. ")", columnCollation)
+        end
     end
 end
 
@@ -647,6 +869,14 @@ local function connect(settings, create)
             db:close()
             error(cerr, 0)
         end
+    end
+    if settings.driver == "SQLite3" then pcall(M.exec, db, "PRAGMA busy_timeout = 5000") end
+    if settings.driver == "SQLite3" and not create and settings.database ~= ":memory:"
+        and not hasMeta(db, "schema_version") then
+        -- A file without the schema (one left by a creation that failed, or
+        -- no database at all) is refused like a missing one.
+        db:close()
+        error("cannot open the database " .. describe(settings) .. ": the file holds no database of the service", 0)
     end
     if settings.driver == "SQLite3" then
         local ok, perr = pcall(prepareSqlite, db, create == "sample")
