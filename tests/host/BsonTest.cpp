@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,16 @@ void checkNumbers() {
 }
 
 TEST(Bson, NumbersInTheClassicLocale) { checkNumbers(); }
+
+struct CommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+TEST(Bson, NumbersIgnoreAGlobalStreamLocaleWithDecimalComma) {
+    std::locale old = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    checkNumbers();
+    std::locale::global(old);
+}
 
 TEST(Bson, NumbersIgnoreACLocaleWithDecimalComma) {
     pqtest::DecimalCommaLocale locale;
