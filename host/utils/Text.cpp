@@ -2,6 +2,8 @@
 
 #include <errno.h>
 #include <iconv.h>
+#include <locale.h>
+#include <stdlib.h>
 
 #include <charconv>
 #include <cmath>
@@ -169,9 +171,10 @@ void decodeUEscapes(std::string& text, bool keepJsonSpecials, EscapeTarget targe
             i += 6;
             continue;
         }
-        if (keepJsonSpecials && (cp < 0x20 || cp == '"' || cp == '\\')) {
+        if ((keepJsonSpecials && (cp < 0x20 || cp == '"' || cp == '\\')) ||
+            (target == ESCAPES_PAIRS_TO_UTF8 && length != 12)) {
             out.append(text, i, length);
-        } else if (target == ESCAPES_TO_UTF8 || cp < 0x80) {
+        } else if (target == ESCAPES_PAIRS_TO_UTF8 || cp < 0x80) {
             appendUtf8(out, cp);
         } else {
             std::string character;
@@ -273,27 +276,28 @@ std::string displayUtf8(const std::string& text) {
             out += text[i++];
             continue;
         }
-        // The bytes above 0x7f from here, and the run they make read as GBK
-        // (where a second byte may lie in the ASCII range).
+        // The bytes above 0x7f from here: kept when they are UTF-8, else read
+        // as GBK one character at a time (a second byte may lie in the ASCII
+        // range), a byte that begins no character being shown as it is.
         size_t high = i;
         while (high < n && static_cast<unsigned char>(text[high]) >= 0x80) ++high;
-        size_t gbkEnd = i;
-        while (gbkEnd < n && static_cast<unsigned char>(text[gbkEnd]) >= 0x80)
-            gbkEnd += (static_cast<unsigned char>(text[gbkEnd]) >= 0x81 && gbkEnd + 1 < n) ? 2 : 1;
-        if (gbkEnd > n) gbkEnd = n;
         const std::string run = text.substr(i, high - i);
         if (isUtf8(run)) {
             out += run;
             i = high;
             continue;
         }
-        std::string gbk = text.substr(i, gbkEnd - i);
-        if (gbkToUtf8.convert(gbk)) {
-            out += gbk;
-            i = gbkEnd;
-            continue;
+        while (i < high) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const size_t length = (c >= 0x81 && c <= 0xFE && i + 1 < n) ? 2 : 1;
+            std::string character = text.substr(i, length);
+            if (gbkToUtf8.convert(character)) {
+                out += character;
+                i += length;
+            } else {
+                out += text[i++];  // no character: the byte as it is
+            }
         }
-        out += text[i++];  // neither: the byte as it is
     }
     return out;
 }
@@ -339,7 +343,18 @@ bool parseDouble(const std::string& text, double& out) {
     if (begin == end) return false;
     double v = 0.0;
     auto r = std::from_chars(begin, end, v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return false;
+    if (r.ptr != end) return false;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: the value strtod gives in the
+        // "C" locale (plus or minus infinity, refused below, or zero).
+        static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        if (classic == static_cast<locale_t>(0)) return false;
+        const std::string number(begin, end);
+        v = strtod_l(number.c_str(), nullptr, classic);
+    } else if (r.ec != std::errc()) {
+        return false;
+    }
+    if (!std::isfinite(v)) return false;
     out = v;
     return true;
 }

@@ -28,9 +28,11 @@ void safeUFormatToString(std::string& text);
 void utf8JsonToGbk(std::string& json, std::vector<std::string>* kept = nullptr);
 
 // A text for a person's terminal (UTF-8), for display only: UTF-8 characters
-// stay, and every other pair of bytes that is a GBK character is shown as
-// that character in UTF-8; any other byte stays. A UTF-8 text is returned as
-// it is, and so is a text of the host's code page converted whole.
+// stay, and every other character of the host's code page is shown in UTF-8,
+// read one character at a time, so that a byte that begins no character is
+// shown as it is and the characters around it keep their places. A UTF-8
+// text is returned as it is, and a text of the host's code page as it
+// converts whole.
 std::string displayUtf8(const std::string& text);
 
 // Splits at any of the separator characters; empty pieces are kept (n
@@ -44,9 +46,11 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
 std::string formatDoubleNumber(long double value, int flags);
 
 // Locale-independent parse of a whole decimal number text (blanks around it
-// and one leading '+' allowed; the decimal point is '.'). Returns false, and
-// leaves `out` unchanged, when the text holds no finite number or anything
-// after it.
+// and one leading '+' allowed; the decimal point is '.'). A number too small
+// for a double reads as strtod reads it in the "C" locale: zero (with its
+// sign) or the nearest denormal. Returns false, and leaves `out` unchanged,
+// when the text holds no finite number (one too large for a double
+// included) or anything after it.
 bool parseDouble(const std::string& text, double& out);
 
 // JSON string escaping: '"', '\\' and control characters (< 0x20) are escaped;

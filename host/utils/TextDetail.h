@@ -7,9 +7,9 @@ namespace utils {
 namespace detail {
 
 enum EscapeTarget {
-    ESCAPES_TO_UTF8,  // the text is UTF-8 (a JSON text before it is read)
     ESCAPES_TO_GBK,   // the text is in the host's code page
     ESCAPES_TO_UTF8_GBK_ONLY,  // UTF-8, only for characters that GBK holds
+    ESCAPES_PAIRS_TO_UTF8,     // UTF-8, surrogate pairs only (every other escape stays)
 };
 
 // Replaces backslash-u escapes (\uXXXX, surrogate pairs included) by the

@@ -35,7 +35,7 @@ bson::BSONObj bsonVectorAt(const BsonVector& v, int i) {
     return v[static_cast<size_t>(i)];
 }
 std::string bsonJsonString(const bson::BSONObj& o) { return o.jsonString(); }
-bson::BSONObj bsonFromJson(const std::string& text) { return bson::fromjson(text).getOwned(); }
+bson::BSONObj bsonFromJson(const std::string& text) { return utils::readJson(text).getOwned(); }
 
 void registerBase(lua_State* L) {
     using namespace luabind;

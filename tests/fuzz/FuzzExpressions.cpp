@@ -58,7 +58,7 @@ void asExpression(const std::string& text) {
 void asDefinition(const std::string& text) {
     bson::BSONObj obj;
     try {
-        obj = bson::fromjson(text);
+        obj = utils::readJson(text);
     } catch (const std::exception&) {
         return;
     }

@@ -115,7 +115,7 @@ void tryOne(bson::BSONObj (*convert)(const std::string&), const std::string& tex
     }
 }
 
-bson::BSONObj viaFromjson(const std::string& text) { return bson::fromjson(text); }
+bson::BSONObj viaReadJson(const std::string& text) { return utils::readJson(text); }
 
 }  // namespace
 
@@ -123,6 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     tryOne(&utils::utf8StringToBson, text);
     tryOne(&utils::utf8StringToBsonEx, text);
-    tryOne(&viaFromjson, text);
+    tryOne(&viaReadJson, text);
     return 0;
 }

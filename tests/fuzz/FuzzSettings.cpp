@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     bson::BSONObj param;
     try {
-        param = bson::fromjson(conf.toParam());
+        param = utils::readJson(conf.toParam());
     } catch (const std::exception&) {
         std::abort();  // the parameter text must be JSON
     }

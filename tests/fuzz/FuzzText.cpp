@@ -43,19 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string escaped = utils::jsonEscape(text);
     (void)utils::split(text, ",;");
 
-    // The escape converter ahead of the JSON reader: whatever the plain
-    // reader takes, the escaping one takes too (the texts hold no zero byte).
+    // The JSON readers: whatever the whole-text reader takes, the other two
+    // take too (the texts hold no zero byte).
     if (text.find('\0') == std::string::npos) {
-        bool plain = true;
+        bool whole = true;
         try {
             (void)utils::utf8StringToBson(text);
         } catch (const std::exception&) {
-            plain = false;
+            whole = false;
         }
-        try {
-            (void)utils::utf8StringToBsonEx(text);
-        } catch (const std::exception&) {
-            if (plain) std::abort();
+        for (bson::BSONObj (*read)(const std::string&) : {&utils::utf8StringToBsonEx, &utils::readJson}) {
+            try {
+                (void)read(text);
+            } catch (const std::exception&) {
+                if (whole) std::abort();
+            }
         }
     }
     return 0;

@@ -6,7 +6,8 @@
 # run goes on from there; the committed corpus is never written. An input
 # that makes a target fail is left as BUILD_DIR/tests/fuzz/fuzz_NAME-crash-*
 # (or -leak-, -timeout-, -oom-): mend the fault, then add the input to the
-# target's corpus. Ends with status 1 when any target failed.
+# target's corpus. The longest input of each target is in max_len.txt.
+# Ends with status 1 when any target failed.
 set -u
 build=${1:?usage: run.sh BUILD_DIR [SECONDS_EACH] [WORKERS] [TARGET...]}
 seconds=${2:-180}
@@ -20,11 +21,12 @@ failed=""
 for name in $targets; do
     binary="$dir/fuzz_$name"
     [ -x "$binary" ] || { echo "no fuzz target $binary (build it first)"; exit 2; }
+    max_len=$(awk -v name="$name" '$1 == name { print $2 }' "$here/max_len.txt")
     found="$dir/found-$name"
     mkdir -p "$found"
     echo "== fuzz_$name: ${seconds}s on $workers workers"
     if ! (cd "$dir" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-          "$binary" -fork="$workers" -ignore_crashes=1 -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+          "$binary" -fork="$workers" -ignore_crashes=1 -max_total_time="$seconds" -max_len="${max_len:-4096}" -timeout=10 \
           -rss_limit_mb=2048 -artifact_prefix="./fuzz_$name-" -print_final_stats=1 \
           "$found" "$here/corpus/$name" >"$dir/fuzz_$name.log" 2>&1); then
         failed="$failed $name"

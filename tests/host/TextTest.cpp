@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <locale>
 #include <string>
 #include <vector>
@@ -119,6 +120,30 @@ TEST(Text, Utf8JsonToGbkReadsBackAsTheGbkTexts) {
     EXPECT_EQ(ascii, "{\"a\": \"x\\\\y\"}");  // ASCII stays byte for byte
 }
 
+// Only the byte that is no character is shown as it is: the characters
+// before and after it keep their places.
+TEST(Text, DisplayShowsEachGbkCharacterAndOnlyTheBrokenByteAsItIs) {
+    const std::string zhong = "\xE4\xB8\xAD";  // 中 in UTF-8 (GBK D6 D0)
+    const std::string wen = "\xE6\x96\x87";    // 文 in UTF-8 (GBK CE C4)
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a lone lead byte at the end", "\xD6\xD0\x81", zhong + "\x81"},
+        {"a lone lead byte before ASCII", "\xD6\xD0\x81 x", zhong + "\x81 x"},
+        {"a lead byte without a second byte, then a character", "\xD6\xD0\xFF\xCE\xC4", zhong + "\xFF" + wen},
+        {"a lone lead byte first", "\x81 \xD6\xD0", "\x81 " + zhong},
+        {"a second byte in the ASCII range", "\x81\x40\xD6\xD0", "\xE4\xB8\x82" + zhong},
+        {"the euro sign of the code page", "\xD6\xD0\x80", zhong + "\xE2\x82\xAC"},
+        {"GBK converted whole", kGbk, kUtf8},
+        {"UTF-8 as it is", kUtf8, kUtf8},
+        {"a UTF-8 run beside ASCII", "ab" + zhong + "c", "ab" + zhong + "c"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.shown, utils::displayUtf8(c.text)) << c.label;
+}
+
 // Formats and parses under the current locales.
 void checkNumbers() {
     EXPECT_EQ("0.1", utils::formatDoubleNumber(0.1L, 0));
@@ -134,8 +159,22 @@ void checkNumbers() {
     EXPECT_EQ(1000.0, v);
     EXPECT_TRUE(utils::parseDouble("-0.25", v));
     EXPECT_EQ(-0.25, v);
+    // A number too small for a double reads as strtod reads it: zero, or the
+    // nearest denormal.
+    struct Tiny {
+        const char* text;
+        double value;
+    };
+    for (const Tiny& t : {Tiny{"1e-400", 0.0}, Tiny{"-1e-400", -0.0}, Tiny{" 0.1e-330 ", 0.0},
+                          Tiny{"5e-324", 4.9406564584124654e-324}, Tiny{"2.5e-320", 2.5e-320}}) {
+        v = 7;
+        EXPECT_TRUE(utils::parseDouble(t.text, v)) << t.text;
+        EXPECT_EQ(t.value, v) << t.text;
+        EXPECT_EQ(std::signbit(t.value), std::signbit(v)) << t.text;
+    }
     v = 7;
-    for (const char* bad : {"", "  ", "12,5", "12.5x", "abc", "null", "+-1", "inf", "nan", "1e999"}) {
+    for (const char* bad : {"", "  ", "12,5", "12.5x", "abc", "null", "+-1", "inf", "nan", "1e999", "-1e999",
+                            "1e-400x", "0x10"}) {
         EXPECT_FALSE(utils::parseDouble(bad, v)) << bad;
         EXPECT_EQ(7, v) << bad;
     }

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "base/plugin/CppCategory/CppCategory.h"
+#include "base/plugin/CppCategory/ResultReaders.h"
+#include "host/records/ConditionalRecords.h"
 #include "host/utils/Bson.h"
+#include "tests/support/DecimalCommaLocale.h"
 
 using pqservice::CArdoCustomCategorySubInfo;
 using pqservice::CCategoryInfo;
@@ -288,4 +291,52 @@ TEST(RecordMakers, FreshDefaultRecords) {
     ASSERT_TRUE(v);
     EXPECT_EQ(0.0, v->m_dValuation);
     EXPECT_TRUE(v->m_strCode.empty());
+}
+
+// Script answers with numbers, through the readers of ids, records and
+// condition texts: the same values whatever the locale's decimal point.
+void checkJsonNumbers() {
+    struct IdCase {
+        const char* json;
+        std::vector<int> ids;
+    };
+    const IdCase idCases[] = {
+        {"{\"ids\": [1,2,3]}", {1, 2, 3}},
+        {"{\"ids\": [1.5,2.9,-3.5]}", {1, 2, -3}},
+        {"{\"ids\": [1e3, 25E-1]}", {1000, 2}},
+    };
+    for (const IdCase& c : idCases) {
+        for (bson::BSONObj (*read)(const std::string&) : {&utils::readJson, &utils::utf8StringToBson}) {
+            std::vector<int> ids;
+            EXPECT_TRUE(CppCategory::readIdsArray(read(c.json), ids)) << c.json;
+            EXPECT_EQ(c.ids, ids) << c.json;
+        }
+    }
+
+    std::vector<boost::shared_ptr<pqservice::CBondValuationInfoDetail>> valuations;
+    pqservice::bsonArrayToRecords(
+        json("{\"content\": [{\"ValuationFirst\": 101.25, \"ValuationSecond\": -0.5}]}").getField("content"),
+        valuations);
+    ASSERT_EQ(1u, valuations.size());
+    ASSERT_TRUE(valuations[0]);
+    EXPECT_EQ(101.25, valuations[0]->m_dValuationFirst);
+    EXPECT_EQ(-0.5, valuations[0]->m_dValuationSecond);
+
+    boost::shared_ptr<pqservice::CConditionalCategory> condition;
+    ASSERT_TRUE(pqservice::readConditionText(
+        "{\"description\": {\"CategoryID\": 50001, \"ConditionType\": 2005,"
+        " \"ValueRange\": {\"LowerType\": 1, \"Lower\": 1.5, \"UpperType\": 2, \"Upper\": 2.75e1}}}",
+        condition));
+    ASSERT_TRUE(condition);
+    EXPECT_EQ(50001, condition->m_nCategoryId);
+    EXPECT_EQ(1.5, condition->m_valueRange.m_dLower);
+    EXPECT_EQ(27.5, condition->m_valueRange.m_dUpper);
+}
+
+TEST(JsonNumbers, ReadInTheClassicLocale) { checkJsonNumbers(); }
+
+TEST(JsonNumbers, ReadTheSameUnderADecimalCommaLocale) {
+    pqtest::DecimalCommaLocale locale;
+    if (!locale.active()) GTEST_SKIP() << locale.why();
+    checkJsonNumbers();
 }

@@ -55,7 +55,7 @@ std::vector<std::pair<std::string, std::string>> CppCategory::getBondInfo(const 
                 PQ_LOG(utils::LOG_INFO, kOpGetBondInfo, "market = %1%, code = %2%, result is empty", market, code);
                 return;
             }
-            bson::BSONObj obj = bson::fromjson(text);
+            bson::BSONObj obj = utils::readJson(text);
             bson::BSONElement content = obj.getField("content");
             if (!content.eoo()) bsonArrayToStringPairs(content, pairs);
         });

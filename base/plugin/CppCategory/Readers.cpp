@@ -50,7 +50,7 @@ void bsonElementToStringPair(const bson::BSONElement& element, StringPair& out) 
 }
 
 bool readConditionText(const std::string& condition, boost::shared_ptr<CConditionalCategory>& out) {
-    const bson::BSONObj obj = bson::fromjson(condition);
+    const bson::BSONObj obj = utils::readJson(condition);
     // An empty BSON object is five bytes long.
     if (obj.objsize() <= 5 || !obj.hasField("description")) return false;
     const bson::BSONElement description = obj.getField("description");

@@ -95,7 +95,7 @@ void bsonArrayToStringPairs(const bson::BSONElement& element, std::vector<String
 void bsonElementToStringPair(const bson::BSONElement& element, StringPair& out);
 
 // The record of a condition text (already converted to the host's code
-// page): the text's JSON object (bson::fromjson) must hold a "description",
+// page): the text's JSON object (utils::readJson) must hold a "description",
 // whose embedded object is read whole into a new record put in `out`. False,
 // `out` untouched, when the object is empty or has no "description". Throws
 // (a BSON library exception or std::invalid_argument) for a text that is not

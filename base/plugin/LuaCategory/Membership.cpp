@@ -132,7 +132,7 @@ std::vector<int> LuaCategory::getLuaCategoryIDs() {
                                                          "[lua] run lua func [getLuaCategoryIds] unknown error");
     namedCall(site, failure, [&](lua_State* L) {
         std::string text = script::callResult<std::string>(L, "getLuaCategoryIds");
-        bson::BSONObj result = bson::fromjson(text);
+        bson::BSONObj result = utils::readJson(text);
         bson::BSONElement content = result.getField("content");
         if (content.type() == bson::Array) utils::bsonArrayToIntList(content, ids);
         return true;
