@@ -43,6 +43,8 @@ public:
     bool quitRequested() const { return m_bQuit; }
 
 private:
+    // Names are held in the host's code page (GBK), as the instrument file's
+    // reader gives them; answers show them in UTF-8 (displayText).
     struct Instrument {
         std::string market;
         std::string code;
@@ -76,17 +78,21 @@ private:
     static bool isAskedOfScripts(int id);
     // The category's name for display (UTF-8), empty when none.
     std::string categoryName(int id) const;
+    // Unknown script answers (a failed read) count in m_nUnknownAnswers and
+    // give false.
     bool isMember(const std::string& market, const std::string& code, const std::string& name, int id);
     // Members of a category by market: (code, name) in filing order.
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> membersOf(int id);
+    // The market's display name (UTF-8), empty when the market file has none.
     std::string marketName(const std::string& market) const;
     const Instrument* findInstrument(const std::string& market, const std::string& code) const;
 
     std::vector<Instrument> m_vecInstruments;
     std::map<std::string, std::vector<size_t>> m_mapCodeIndex;                 // code -> instruments
     std::map<std::pair<std::string, std::string>, size_t> m_mapInstrumentIndex;  // (market, code) -> instrument
-    std::map<std::string, std::string> m_mapMarketNames;
+    std::map<std::string, std::string> m_mapMarketNames;  // market -> name (GBK)
     std::set<int> m_setScriptIds;
+    size_t m_nUnknownAnswers = 0;  // script membership answers that could not be read
     bool m_bQuit = false;
 };
 
