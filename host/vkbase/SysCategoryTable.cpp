@@ -1,8 +1,11 @@
 #include "SysCategoryTable.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "host/utils/Markets.h"
+#include "host/utils/Text.h"
 #include "VkBase.h"
 
 namespace pqservice {
@@ -18,6 +21,24 @@ ECodeKind kind(In in) { return codeKindOf(in.market, in.code); }
 bool isBond(ECodeKind k) { return k == CK_TREASURY_BOND || k == CK_CORPORATE_BOND || k == CK_CONVERTIBLE_BOND; }
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+// Instrument names are in the host's code page (GBK); the name parts below
+// are written in UTF-8 and looked for in GBK, character by character (bytes
+// that span two characters are no match).
+bool nameHolds(const std::string& name, const char* utf8Part) {
+    thread_local std::map<const char*, std::string> gbkParts;
+    auto it = gbkParts.find(utf8Part);
+    if (it == gbkParts.end()) {
+        std::string gbk = utf8Part;
+        safeUtf82Gbk(gbk);
+        it = gbkParts.emplace(utf8Part, gbk).first;
+    }
+    const std::string& part = it->second;
+    for (size_t i = 0; i + part.size() <= name.size();) {
+        if (name.compare(i, part.size(), part) == 0) return true;
+        i += static_cast<unsigned char>(name[i]) >= 0x81 && i + 1 < name.size() ? 2 : 1;
+    }
+    return false;
+}
 bool codeIn(In in, std::initializer_list<const char*> prefixes) {
     for (const char* p : prefixes)
         if (startsWith(in.code, p)) return true;
@@ -196,14 +217,14 @@ std::vector<SysCategoryEntry> makeTable() {
         {1501, OPTION, "全部股票期权", stockOption, false},
         {1502, OPTION, "上海股票期权", [](In in) { return stockOption(in) && in.market == "SHO"; }, false},
         {1503, OPTION, "深圳股票期权", [](In in) { return stockOption(in) && in.market == "SZO"; }, false},
-        {1504, OPTION, "认购期权", [](In in) { return stockOption(in) && contains(in.name, "购"); }, false},
-        {1505, OPTION, "认沽期权", [](In in) { return stockOption(in) && contains(in.name, "沽"); }, false},
-        {1506, OPTION, "上证50ETF期权", [](In in) { return stockOption(in) && in.market == "SHO" && contains(in.name, "50ETF") && !contains(in.name, "科创50"); }, false},
-        {1507, OPTION, "沪深300ETF期权", [](In in) { return stockOption(in) && contains(in.name, "300ETF"); }, false},
-        {1508, OPTION, "中证500ETF期权", [](In in) { return stockOption(in) && contains(in.name, "500ETF"); }, false},
-        {1509, OPTION, "创业板ETF期权", [](In in) { return stockOption(in) && in.market == "SZO" && contains(in.name, "创业板"); }, false},
-        {1510, OPTION, "深证100ETF期权", [](In in) { return stockOption(in) && in.market == "SZO" && contains(in.name, "100ETF"); }, false},
-        {1511, OPTION, "科创50ETF期权", [](In in) { return stockOption(in) && contains(in.name, "科创50"); }, false},
+        {1504, OPTION, "认购期权", [](In in) { return stockOption(in) && nameHolds(in.name, "购"); }, false},
+        {1505, OPTION, "认沽期权", [](In in) { return stockOption(in) && nameHolds(in.name, "沽"); }, false},
+        {1506, OPTION, "上证50ETF期权", [](In in) { return stockOption(in) && in.market == "SHO" && nameHolds(in.name, "50ETF") && !nameHolds(in.name, "科创50"); }, false},
+        {1507, OPTION, "沪深300ETF期权", [](In in) { return stockOption(in) && nameHolds(in.name, "300ETF"); }, false},
+        {1508, OPTION, "中证500ETF期权", [](In in) { return stockOption(in) && nameHolds(in.name, "500ETF"); }, false},
+        {1509, OPTION, "创业板ETF期权", [](In in) { return stockOption(in) && in.market == "SZO" && nameHolds(in.name, "创业板"); }, false},
+        {1510, OPTION, "深证100ETF期权", [](In in) { return stockOption(in) && in.market == "SZO" && nameHolds(in.name, "100ETF"); }, false},
+        {1511, OPTION, "科创50ETF期权", [](In in) { return stockOption(in) && nameHolds(in.name, "科创50"); }, false},
         // New Third Board and Beijing (trader type 256). The layers of the New
         // Third Board come from the record's InstrumentType (1 basic, 2 innovation).
         {1601, NEEQ, "全部新三板", [](In in) { return isNew3BoardMarket(in.market); }, false},

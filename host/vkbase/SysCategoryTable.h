@@ -21,7 +21,7 @@ extern const char* const SYS_CATEGORY_ENUM;  // "pqservice::EZVRcCategoryID"
 struct SysRuleInput {
     const std::string& market;
     const std::string& code;
-    const std::string& name;
+    const std::string& name;  // in the host's code page (GBK)
     const CInstrumentDetail* instrument;
 };
 typedef bool (*SysCategoryRule)(const SysRuleInput& in);

@@ -109,6 +109,12 @@ bool openDatabase(const utils::CMySQLConf& conf, std::string& error) {
 
 std::string displayText(const std::string& text) { return utils::displayUtf8(text); }
 
+std::string utf8OfHostName(const std::string& name) {
+    std::string text = name;
+    utils::safeGbk2Utf8(text);
+    return text;
+}
+
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
     size_t i = 0;
@@ -373,7 +379,7 @@ std::string ExampleHost::categoryName(int id) const {
 
 std::string ExampleHost::marketName(const std::string& market) const {
     auto it = m_mapMarketNames.find(market);
-    return it == m_mapMarketNames.end() ? std::string() : displayText(it->second);
+    return it == m_mapMarketNames.end() ? std::string() : utf8OfHostName(it->second);
 }
 
 const ExampleHost::Instrument* ExampleHost::findInstrument(const std::string& market, const std::string& code) const {
@@ -431,7 +437,7 @@ bool ExampleHost::cmdIn(const std::vector<std::string>& words, std::ostream& out
             << ": the membership could not be read (the log says why)\n";
         return false;
     }
-    out << words[1] << "\t" << words[2] << "\t" << (inst ? displayText(name) : "-") << "\t" << id << "\t" << categoryName(id) << "\t"
+    out << words[1] << "\t" << words[2] << "\t" << (inst ? utf8OfHostName(name) : "-") << "\t" << id << "\t" << categoryName(id) << "\t"
         << (member ? "yes" : "no") << "\n";
     return true;
 }
@@ -476,7 +482,7 @@ bool ExampleHost::cmdCategories(const std::vector<std::string>& words, std::ostr
     }
     for (const auto& line : lines)
         out << line.first.first << "\t" << categoryName(line.first.first) << "\t" << line.first.second << "\t" << code
-            << "\t" << displayText(line.second) << "\n";
+            << "\t" << utf8OfHostName(line.second) << "\n";
     return true;
 }
 
@@ -504,7 +510,7 @@ bool ExampleHost::cmdItems(const std::vector<std::string>& words, std::ostream& 
     auto it = members.find(words[2]);
     if (it == members.end()) return true;
     for (const auto& member : it->second)
-        out << it->first << "\t" << member.first << "\t" << displayText(member.second) << "\n";
+        out << it->first << "\t" << member.first << "\t" << utf8OfHostName(member.second) << "\n";
     return true;
 }
 

@@ -44,7 +44,7 @@ public:
 
 private:
     // Names are held in the host's code page (GBK), as the instrument file's
-    // reader gives them; answers show them in UTF-8 (displayText).
+    // reader gives them; answers show them in UTF-8 (utf8OfHostName).
     struct Instrument {
         std::string market;
         std::string code;
@@ -102,5 +102,9 @@ std::vector<std::string> splitWords(const std::string& line);
 // A text for display (utils::displayUtf8): UTF-8 as it stands, characters of
 // the host's code page (GBK) converted to UTF-8.
 std::string displayText(const std::string& text);
+// A name the host holds (instrument and market names, in its code page, GBK)
+// in UTF-8: converted as a whole. displayText would leave a GBK text that is
+// also UTF-8 text as it stands ("铜" is CD AD in GBK, "ͭ" in UTF-8).
+std::string utf8OfHostName(const std::string& name);
 
 }  // namespace pqexample

@@ -103,7 +103,7 @@ bool ExampleHost::cmdBond(const std::vector<std::string>& words, std::ostream& o
         {"dirty price", &LuaCategory::getDirtyPrice},
         {"full net valuation", &LuaCategory::getFullDebtNetValuation},
     };
-    out << market << "\t" << code << "\t" << (findInstrument(market, code) ? displayText(findInstrument(market, code)->name) : "-")
+    out << market << "\t" << code << "\t" << (findInstrument(market, code) ? utf8OfHostName(findInstrument(market, code)->name) : "-")
         << "\n";
     bool ok = true;
     for (const auto& getter : texts) {

@@ -244,6 +244,8 @@ TEST_F(ExampleHostTest, AnswersTheCataloguesKindsAsTheSampleDataSays) {
     const std::vector<Case> cases = {
         {"SHFE", "cu2409", "2101", "yes", "futures product category 2101 is the product cu (futures_data.sql)"},
         {"SHFE", "al2409", "2101", "no", "product al"},
+        {"SHO", "10007001", "1504", "yes", "a call option: its name holds 购"},
+        {"SHO", "10007001", "1505", "no", "not a put: its name holds no 沽"},
         {"SHFE", "cu2409", "60001", "yes", "the new futures product category of cu"},
         {"SH", "019601", "160001", "yes", "facility rating AAA in the instrument file"},
         {"SH", "122000", "160001", "no", "facility rating AA+"},
@@ -279,6 +281,9 @@ TEST_F(ExampleHostTest, AnswersTheCataloguesKindsAsTheSampleDataSays) {
         std::vector<std::string> c = cells(lines[i]);
         ASSERT_EQ(c.size(), 6u) << lines[i];
         EXPECT_EQ(c[0] + " " + c[1] + " " + c[3], cases[i].market + " " + cases[i].code + " " + cases[i].id);
+        // The host's names in UTF-8, exactly as the file gives them ("铜2409"
+        // in GBK is also UTF-8 text: it must not be shown as it stands).
+        EXPECT_EQ(c[2], nameOf(cases[i].market, cases[i].code));
         EXPECT_EQ(c[5], cases[i].answer) << lines[i] << " (" << cases[i].why << ")";
     }
 }
