@@ -111,3 +111,54 @@ TEST_F(InstallDeps, AFailureNamesTheLogThatHoldsAptsOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The README's "Real output": the commands of its `printf` line answered by
+// the example host on a copy of the service folder, with the copy's path
+// shown relative to it as the README shows it, are the README's lines (the
+// start-up time apart).
+TEST(FirstRun, TheReadmesRealOutputIsWhatTheHostPrints) {
+    const std::vector<std::string> readme = linesOf(pqit::readFile(sourceRoot() + "/README.md"));
+    size_t at = 0;
+    while (at < readme.size() && readme[at].find("    $ printf '") != 0) ++at;
+    ASSERT_LT(at, readme.size()) << "no printf line in README.md";
+    const std::string& command = readme[at];
+    const size_t begin = command.find('\'') + 1, end = command.find('\'', begin);
+    std::string input = command.substr(begin, end - begin);
+    for (size_t p; (p = input.find("\\n")) != std::string::npos;) input.replace(p, 2, "\n");
+    std::vector<std::string> shown;
+    for (size_t i = at + 1; i < readme.size() && readme[i].rfind("    ", 0) == 0; ++i) {
+        if (readme[i] == "    ...") continue;  // the build's lines
+        shown.push_back(readme[i].substr(4));
+    }
+
+    pqit::TempFolder folder;
+    const std::string checkout = folder.path() + "/checkout";
+    const std::string shipped = pqit::shippedServiceFolder();
+    fs::create_directories(checkout + "/service/data");
+    for (const char* part : {"config", "luaScripts", "sql"})
+        fs::copy(shipped + "/" + part, checkout + "/service/" + part, fs::copy_options::recursive);
+    fs::create_directories(checkout + "/service/bin");
+    for (const char* file : {"instruments.tsv", "markets.tsv"})
+        fs::copy(shipped + "/data/" + file, checkout + "/service/data/" + file);
+    pqit::RunResult r =
+        pqit::runProgram(pqit::exampleBinary(), {"--service", checkout + "/service"}, input, checkout + "/service/bin");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> printed;
+    for (std::string line : linesOf(r.out)) {
+        for (size_t p; (p = line.find(checkout + "/")) != std::string::npos;) line.erase(p, checkout.size() + 1);
+        printed.push_back(line);
+    }
+    ASSERT_EQ(printed.size(), shown.size()) << r.out;
+    const std::string timing = "# started in ";
+    for (size_t i = 0; i < printed.size(); ++i) {
+        if (printed[i].rfind(timing, 0) == 0 && shown[i].rfind(timing, 0) == 0) {
+            EXPECT_EQ(printed[i].substr(printed[i].find(" ms:")), shown[i].substr(shown[i].find(" ms:")));
+            continue;
+        }
+        EXPECT_EQ(printed[i], shown[i]);
+    }
+}
+
+}  // namespace
