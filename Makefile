@@ -13,7 +13,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPQ_TESTS=
 # The sanitizer builds skip the tests that start a private MariaDB server.
 SANITIZER_SERVER_TESTS = -DPQ_SERVER_TESTS=OFF
 
-.PHONY: deps build run test test-plain test-asan test-tsan bench mutants clean
+.PHONY: deps build run run-only test test-plain test-asan test-tsan bench mutants clean
 
 deps:
 	@sh cmake/install-deps.sh
@@ -22,7 +22,11 @@ build: deps
 	$(CONFIGURE) -DPQ_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# `make run` builds the libraries and the example host only (the same
+# configuration as `build`, so that `make test` then builds the rest).
+run: deps
+	$(CONFIGURE) -DPQ_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target pqexample
 	$(MAKE) -s -C . run-only
 
 run-only:

@@ -1,6 +1,7 @@
 #include "MySQLConf.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "Text.h"
@@ -45,6 +46,7 @@ bool CMySQLConf::loadFile(const std::string& path, std::string* error) {
     CMySQLConf conf;  // defaults; *this changes only on success
     std::string line;
     int number = 0;
+    std::map<std::string, int> seen;  // key -> the line that gave it
     while (std::getline(in, line)) {
         ++number;
         std::string text = trim(line);
@@ -54,6 +56,12 @@ bool CMySQLConf::loadFile(const std::string& path, std::string* error) {
         std::string key = trim(text.substr(0, eq));
         std::string value = trim(text.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        // A key given twice is a mistake (which of the two was meant?), not
+        // a setting that the later line overrides.
+        auto given = seen.emplace(key, number);
+        if (!given.second)
+            return fail(error, path + ":" + std::to_string(number) + ": the key '" + key +
+                                   "' is given twice (first on line " + std::to_string(given.first->second) + ")");
         if (key == "driver") {
             if (value != "SQLite3" && value != "MySQL")
                 return fail(error, path + ":" + std::to_string(number) + ": driver must be SQLite3 or MySQL");

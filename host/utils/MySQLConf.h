@@ -34,7 +34,8 @@ public:
     // (not ":memory:") is taken relative to the settings file's folder.
     // Returns false (and leaves *this unchanged, with a reason in *error) when
     // the file cannot be read, a line has no '=', a key is unknown, the driver
-    // is neither "SQLite3" nor "MySQL" or the port is not a number 0..65535.
+    // is neither "SQLite3" nor "MySQL", the port is not a number 0..65535 or
+    // a key is given twice (the reason names both lines).
     bool loadFile(const std::string& path, std::string* error = nullptr);
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/utils/Markets.h"
+#include "host/utils/Text.h"
 #include "VkBase.h"
 
 #include <cstddef>
@@ -328,8 +329,40 @@ std::string SysRuleInput::codeLead() const { return m_code.substr(0, kCodeLead);
 unsigned SysRuleInput::codeMarks() const {
     return marksOf(m_code, kCodeMarkTexts, sizeof kCodeMarkTexts / sizeof kCodeMarkTexts[0]);
 }
+namespace {
+
+// Instrument names are in the host's code page (GBK); the name marks are
+// written in UTF-8 and looked for in GBK, character by character (bytes that
+// span two characters are no match).
+bool nameHolds(const std::string& name, const std::string& part) {
+    for (std::size_t i = 0; i + part.size() <= name.size();) {
+        if (name.compare(i, part.size(), part) == 0) return true;
+        i += static_cast<unsigned char>(name[i]) >= 0x81 && i + 1 < name.size() ? 2 : 1;
+    }
+    return false;
+}
+
+const std::vector<std::string>& gbkNameMarks() {
+    static const std::vector<std::string> marks = [] {
+        std::vector<std::string> gbk;
+        for (const char* mark : kNameMarkTexts) {
+            std::string text = mark;
+            utils::safeUtf82Gbk(text);
+            gbk.push_back(text);
+        }
+        return gbk;
+    }();
+    return marks;
+}
+
+}  // namespace
+
 unsigned SysRuleInput::nameMarks() const {
-    return marksOf(m_name, kNameMarkTexts, sizeof kNameMarkTexts / sizeof kNameMarkTexts[0]);
+    const std::vector<std::string>& marks = gbkNameMarks();
+    unsigned bits = 0;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (nameHolds(m_name, marks[i])) bits |= 1u << i;
+    return bits;
 }
 std::string SysRuleInput::product() const {
     if (m_instrument != nullptr && !m_instrument->ProductCode.empty()) return m_instrument->ProductCode;

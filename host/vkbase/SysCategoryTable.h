@@ -82,7 +82,7 @@ public:
     // The longest code prefix a rule may test.
     static constexpr std::size_t kCodeLead = 3;
 
-    // `instrument` may be null. `kind`, when not negative, is the caller's
+    // `instrument` may be null; `name` is in the host's code page (GBK). `kind`, when not negative, is the caller's
     // utils::codeKindOf(market, code), so that it is not computed twice.
     SysRuleInput(const std::string& market, const std::string& code, const std::string& name,
                  const CInstrumentDetail* instrument, int kind = -1)

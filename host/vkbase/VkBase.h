@@ -27,6 +27,7 @@ lua_State* initBaseLua();
 // The membership rule of system category `id` (the system category table,
 // SysCategoryTable.h); false for an id the table does not hold. A rule that
 // reads the instrument record gets it from the data centre by (market, code).
+// `name` is in the host's code page (GBK), as the host holds names.
 bool isTypedStock(int id, const std::string& market, const std::string& code, const std::string& name);
 // The same with the caller's record (null: as the overload above).
 bool isTypedStock(int id, const std::string& market, const std::string& code, const std::string& name,

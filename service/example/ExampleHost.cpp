@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <log4cxx/level.h>
 #include <log4cxx/logger.h>
+#include <lua.hpp>
 #include <set>
 #include <tuple>
 
@@ -77,9 +78,42 @@ std::string describeDatabase(const utils::CMySQLConf& conf) {
     return conf.m_strDriver + " " + conf.toString();
 }
 
+// Opens the database of `conf` once, through the scripts' own library
+// (luaScripts/lib/pqdb.lua, from the service's bin folder), as every script
+// call will: false with the scripts' reason in `error` (it names the
+// database, never the password) when it cannot be opened or is refused (a
+// server database of the wrong collation). The services would start on it
+// and fail every read.
+bool openDatabase(const utils::CMySQLConf& conf, std::string& error) {
+    lua_State* L = luaL_newstate();
+    if (!L) {
+        error = "cannot make a Lua state";
+        return false;
+    }
+    luaL_openlibs(L);
+    const std::string param = conf.toParam();
+    bool ok = luaL_loadstring(L, "local pqdb = dofile('../luaScripts/lib/pqdb.lua') pqdb.open(...) pqdb.close()") == 0;
+    if (ok) {
+        lua_pushlstring(L, param.data(), param.size());
+        ok = lua_pcall(L, 1, 0, 0) == 0;
+    }
+    if (!ok) {
+        const char* text = lua_tostring(L, -1);
+        error = text ? text : "cannot open the database " + describeDatabase(conf);
+    }
+    lua_close(L);
+    return ok;
+}
+
 }  // namespace
 
 std::string displayText(const std::string& text) { return utils::displayUtf8(text); }
+
+std::string utf8OfHostName(const std::string& name) {
+    std::string text = name;
+    utils::safeGbk2Utf8(text);
+    return text;
+}
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
@@ -171,6 +205,7 @@ bool ExampleHost::start(const Options& options, std::ostream& out, std::string& 
             }
             if (!makeSqliteDatabase(conf, true, error)) return false;
         }
+        if (!openDatabase(conf, error)) return false;
         CppCategory* catalogue = CppCategory::instance();
         catalogue->init(conf, kBjMarketMode, kSysCodeGroupMode);
         LuaCategory* scripts = LuaCategory::instance();
@@ -266,10 +301,21 @@ void ExampleHost::runStartUpSteps(const Universe& universe, std::ostream& out) {
 bool ExampleHost::run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
     if (words.empty()) return true;
     const std::string& command = words[0];
+    // A command that answered while some of its membership answers could not
+    // be read (taken as no) fails too.
+    const size_t unknownBefore = m_nUnknownAnswers;
+    auto checked = [&](bool ok) {
+        if (!ok || m_nUnknownAnswers == unknownBefore) return ok;
+        err << "error:";
+        for (const std::string& word : words) err << " " << word;
+        err << ": " << m_nUnknownAnswers - unknownBefore
+            << " membership answers could not be read and are left out (the log says why)\n";
+        return false;
+    };
     try {
         if (command == "in") return cmdIn(words, out, err);
-        if (command == "categories" || command == "cats") return cmdCategories(words, out, err);
-        if (command == "items") return cmdItems(words, out, err);
+        if (command == "categories" || command == "cats") return checked(cmdCategories(words, out, err));
+        if (command == "items") return checked(cmdItems(words, out, err));
         if (command == "list") return cmdList(words, out, err);
         if (command == "category") return cmdCategory(words, out, err);
         if (command == "bond") return cmdBond(words, out, err);
@@ -337,7 +383,7 @@ std::string ExampleHost::categoryName(int id) const {
 
 std::string ExampleHost::marketName(const std::string& market) const {
     auto it = m_mapMarketNames.find(market);
-    return it == m_mapMarketNames.end() ? std::string() : it->second;
+    return it == m_mapMarketNames.end() ? std::string() : utf8OfHostName(it->second);
 }
 
 const ExampleHost::Instrument* ExampleHost::findInstrument(const std::string& market, const std::string& code) const {
@@ -349,7 +395,13 @@ bool ExampleHost::isMember(const std::string& market, const std::string& code, c
     // The catalogue's dispatch answers every id by its range; for 10001 to
     // 40000 it has only the system test, and the script category service
     // holds those categories (the custom ones included).
-    if (isAskedOfScripts(id)) return LuaCategory::instance()->isStockInLuaCategory(market, code, name, id);
+    // A script answer that could not be read is counted (m_nUnknownAnswers)
+    // and taken as no.
+    if (isAskedOfScripts(id)) {
+        const pqservice::MembershipAnswer answer = LuaCategory::instance()->luaCategoryAnswer(market, code, name, id);
+        if (answer == pqservice::MembershipAnswer::Unknown) ++m_nUnknownAnswers;
+        return answer == pqservice::MembershipAnswer::Yes;
+    }
     return CppCategory::instance()->isStockInCppCategory(market, code, name, id);
 }
 
@@ -382,8 +434,14 @@ bool ExampleHost::cmdIn(const std::vector<std::string>& words, std::ostream& out
     if (!parseId(words[3], id, err)) return false;
     const Instrument* inst = findInstrument(words[1], words[2]);
     std::string name = inst ? inst->name : std::string();
+    const size_t unknownBefore = m_nUnknownAnswers;
     bool member = isMember(words[1], words[2], name, id);
-    out << words[1] << "\t" << words[2] << "\t" << (inst ? name : "-") << "\t" << id << "\t" << categoryName(id) << "\t"
+    if (m_nUnknownAnswers != unknownBefore) {
+        err << "error: in " << words[1] << " " << words[2] << " " << words[3]
+            << ": the membership could not be read (the log says why)\n";
+        return false;
+    }
+    out << words[1] << "\t" << words[2] << "\t" << (inst ? utf8OfHostName(name) : "-") << "\t" << id << "\t" << categoryName(id) << "\t"
         << (member ? "yes" : "no") << "\n";
     return true;
 }
@@ -428,7 +486,7 @@ bool ExampleHost::cmdCategories(const std::vector<std::string>& words, std::ostr
     }
     for (const auto& line : lines)
         out << line.first.first << "\t" << categoryName(line.first.first) << "\t" << line.first.second << "\t" << code
-            << "\t" << line.second << "\n";
+            << "\t" << utf8OfHostName(line.second) << "\n";
     return true;
 }
 
@@ -455,7 +513,8 @@ bool ExampleHost::cmdItems(const std::vector<std::string>& words, std::ostream& 
     }
     auto it = members.find(words[2]);
     if (it == members.end()) return true;
-    for (const auto& member : it->second) out << it->first << "\t" << member.first << "\t" << member.second << "\n";
+    for (const auto& member : it->second)
+        out << it->first << "\t" << member.first << "\t" << utf8OfHostName(member.second) << "\n";
     return true;
 }
 

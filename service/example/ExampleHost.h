@@ -51,6 +51,8 @@ public:
     const PhaseTimes& phaseTimes() const { return m_times; }
 
 private:
+    // Names are held in the host's code page (GBK), as the instrument file's
+    // reader gives them; answers show them in UTF-8 (utf8OfHostName).
     struct Instrument {
         std::string market;
         std::string code;
@@ -84,17 +86,21 @@ private:
     static bool isAskedOfScripts(int id);
     // The category's name for display (UTF-8), empty when none.
     std::string categoryName(int id) const;
+    // Unknown script answers (a failed read) count in m_nUnknownAnswers and
+    // give false.
     bool isMember(const std::string& market, const std::string& code, const std::string& name, int id);
     // Members of a category by market: (code, name) in filing order.
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> membersOf(int id);
+    // The market's display name (UTF-8), empty when the market file has none.
     std::string marketName(const std::string& market) const;
     const Instrument* findInstrument(const std::string& market, const std::string& code) const;
 
     std::vector<Instrument> m_vecInstruments;
     std::map<std::string, std::vector<size_t>> m_mapCodeIndex;                 // code -> instruments
     std::map<std::pair<std::string, std::string>, size_t> m_mapInstrumentIndex;  // (market, code) -> instrument
-    std::map<std::string, std::string> m_mapMarketNames;
+    std::map<std::string, std::string> m_mapMarketNames;  // market -> name (GBK)
     std::set<int> m_setScriptIds;
+    size_t m_nUnknownAnswers = 0;  // script membership answers that could not be read
     bool m_bQuit = false;
     PhaseTimes m_times;
 };
@@ -105,5 +111,9 @@ std::vector<std::string> splitWords(const std::string& line);
 // A text for display (utils::displayUtf8): UTF-8 as it stands, characters of
 // the host's code page (GBK) converted to UTF-8.
 std::string displayText(const std::string& text);
+// A name the host holds (instrument and market names, in its code page, GBK)
+// in UTF-8: converted as a whole. displayText would leave a GBK text that is
+// also UTF-8 text as it stands ("铜" is CD AD in GBK, "ͭ" in UTF-8).
+std::string utf8OfHostName(const std::string& name);
 
 }  // namespace pqexample

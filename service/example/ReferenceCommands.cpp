@@ -1,8 +1,12 @@
 // The example host's reference-data commands: bond figures, A/H pairs,
 // stock details and strategy ids, asked of the script category service (and
 // the catalogue's bond information). One answer a line, cells separated by
-// tabs; "-" stands for a value the service does not have.
+// tabs; "-" stands for a value the service does not have. A read that failed
+// (the service could not ask its script: a database that went away, a script
+// error; the service logs why) is not "no value": its line is left out, an
+// error line names it and the command fails.
 #include <charconv>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -29,6 +33,26 @@ std::string numberText(double value) {
     if (value == static_cast<double>(static_cast<long long>(value)) && value > -1e15 && value < 1e15)
         return std::to_string(static_cast<long long>(value));
     return utils::formatDoubleNumber(value, 0);
+}
+
+// How one read of the script category service ended.
+enum class Read { Found, None, Failed };
+
+// Runs `call` (true when the service has the value) and tells a failed read
+// apart from "no value" by the service's count of failed reads.
+template <typename Call>
+Read readOf(Call call) {
+    const uint64_t before = LuaCategory::failedReadCount();
+    const bool found = call();
+    if (LuaCategory::failedReadCount() != before) return Read::Failed;
+    return found ? Read::Found : Read::None;
+}
+
+// The error line of a failed read of `what` for the command `words`.
+void readFailed(const std::vector<std::string>& words, const std::string& what, std::ostream& err) {
+    err << "error:";
+    for (const std::string& word : words) err << " " << word;
+    err << ": the " << what << " could not be read (the log says why)\n";
 }
 
 }  // namespace
@@ -79,27 +103,43 @@ bool ExampleHost::cmdBond(const std::vector<std::string>& words, std::ostream& o
         {"dirty price", &LuaCategory::getDirtyPrice},
         {"full net valuation", &LuaCategory::getFullDebtNetValuation},
     };
-    out << market << "\t" << code << "\t" << (findInstrument(market, code) ? findInstrument(market, code)->name : "-")
+    out << market << "\t" << code << "\t" << (findInstrument(market, code) ? utf8OfHostName(findInstrument(market, code)->name) : "-")
         << "\n";
+    bool ok = true;
     for (const auto& getter : texts) {
         std::string value;
-        const bool found = (scripts->*getter.second)(market, code, value);
-        out << getter.first << "\t" << (found ? displayText(value) : "-") << "\n";
+        const Read read = readOf([&] { return (scripts->*getter.second)(market, code, value); });
+        if (read == Read::Failed) {
+            readFailed(words, getter.first, err);
+            ok = false;
+            continue;
+        }
+        out << getter.first << "\t" << (read == Read::Found ? displayText(value) : "-") << "\n";
     }
     for (const auto& getter : numbers) {
         double value = 0.0;
-        const bool found = (scripts->*getter.second)(market, code, value);
-        out << getter.first << "\t" << (found ? numberText(value) : "-") << "\n";
+        const Read read = readOf([&] { return (scripts->*getter.second)(market, code, value); });
+        if (read == Read::Failed) {
+            readFailed(words, getter.first, err);
+            ok = false;
+            continue;
+        }
+        out << getter.first << "\t" << (read == Read::Found ? numberText(value) : "-") << "\n";
     }
     std::string issueId, issueName;
-    if (scripts->getIssueData(market, code, issueId, issueName))
+    const Read issue = readOf([&] { return scripts->getIssueData(market, code, issueId, issueName); });
+    if (issue == Read::Found)
         out << "issue\t" << displayText(issueId) << "\t" << displayText(issueName) << "\n";
-    else
+    else if (issue == Read::None)
         out << "issue\t-\n";
+    else {
+        readFailed(words, "issue", err);
+        ok = false;
+    }
     // The catalogue's information items of the bond.
     for (const auto& item : CppCategory::instance()->getBondInfo(market, code))
         out << "info\t" << displayText(item.first) << "\t" << displayText(item.second) << "\n";
-    return true;
+    return ok;
 }
 
 bool ExampleHost::cmdAh(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
@@ -151,8 +191,12 @@ bool ExampleHost::cmdStrategy(const std::vector<std::string>& words, std::ostrea
         return false;
     }
     std::string id;
-    const bool found = LuaCategory::instance()->getStrategyId(number, id);
-    out << number << "\t" << (found ? displayText(id) : "-") << "\n";
+    const Read read = readOf([&] { return LuaCategory::instance()->getStrategyId(number, id); });
+    if (read == Read::Failed) {
+        readFailed(words, "strategy id", err);
+        return false;
+    }
+    out << number << "\t" << (read == Read::Found ? displayText(id) : "-") << "\n";
     return true;
 }
 

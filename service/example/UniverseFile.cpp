@@ -51,6 +51,23 @@ bool isSkipped(const std::string& line) {
     return first == std::string::npos || line[first] == '#';
 }
 
+bool isAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// The text of the host's code page (GBK) of a UTF-8 cell; false when the cell
+// does not convert (not UTF-8, or a character GBK cannot hold): a text of
+// non-ASCII bytes that the safe conversion leaves as it was did not convert.
+bool hostTextOf(const std::string& cell, std::string& out) {
+    std::string text = cell;
+    utils::safeUtf82Gbk(text);
+    if (text == cell && !isAscii(cell)) return false;
+    out.swap(text);
+    return true;
+}
+
 // One row being read: the instrument, its bond issue fields, its ratings and
 // its industry category (0: none).
 struct Row {
@@ -75,6 +92,15 @@ Setter integer(int CInstrumentDetail::*field) {
 Setter real(double CInstrumentDetail::*field) {
     return [field](Row& row, const std::string& cell) { return utils::parseDouble(cell, row.instrument.*field); };
 }
+// A name column: the host holds names in its code page (GBK), so the cell
+// (UTF-8, as the file is) is converted once here; a cell that is not UTF-8 or
+// that GBK cannot hold does not fit.
+Setter name(std::string CInstrumentDetail::*field) {
+    return [field](Row& row, const std::string& cell) { return hostTextOf(cell, row.instrument.*field); };
+}
+Setter issueName(std::string CBondIssueInfo::*field) {
+    return [field](Row& row, const std::string& cell) { return hostTextOf(cell, row.issue.*field); };
+}
 Setter issueText(std::string CBondIssueInfo::*field) {
     return [field](Row& row, const std::string& cell) {
         row.issue.*field = cell;
@@ -92,10 +118,10 @@ const std::map<std::string, Setter>& instrumentColumns() {
     static const std::map<std::string, Setter> columns = {
         {"ExchangeID", text(&CInstrumentDetail::ExchangeID)},
         {"InstrumentID", text(&CInstrumentDetail::InstrumentID)},
-        {"InstrumentName", text(&CInstrumentDetail::InstrumentName)},
+        {"InstrumentName", name(&CInstrumentDetail::InstrumentName)},
         {"ProductID", integer(&CInstrumentDetail::ProductID)},
         {"ProductCode", text(&CInstrumentDetail::ProductCode)},
-        {"ProductName", text(&CInstrumentDetail::ProductName)},
+        {"ProductName", name(&CInstrumentDetail::ProductName)},
         {"InstrumentType", integer(&CInstrumentDetail::InstrumentType)},
         {"SecondCode", text(&CInstrumentDetail::SecondCode)},
         {"AbroadExchangeID", text(&CInstrumentDetail::AbroadExchangeID)},
@@ -116,7 +142,7 @@ const std::map<std::string, Setter>& instrumentColumns() {
         {"IBankExtraValue",
          [](Row& row, const std::string& cell) { return parseInt64(cell, row.instrument.IBankExtraValue); }},
         {"IssuerID", issueText(&CBondIssueInfo::m_strIssuerId)},
-        {"IssuerName", issueText(&CBondIssueInfo::m_strIssuerName)},
+        {"IssuerName", issueName(&CBondIssueInfo::m_strIssuerName)},
         {"IssueDate", issueText(&CBondIssueInfo::m_strIssueDate)},
         {"IssueAmount",
          [](Row& row, const std::string& cell) { return utils::parseDouble(cell, row.issue.m_dIssueAmount); }},
@@ -129,6 +155,14 @@ const std::map<std::string, Setter>& instrumentColumns() {
          }},
     };
     return columns;
+}
+
+// The reason added to a fault of a name column's cell: a name is UTF-8 text
+// that the host's code page (GBK) can hold.
+std::string nameFault(const std::string& column) {
+    return column == "InstrumentName" || column == "ProductName" || column == "IssuerName" || column == "Name"
+               ? std::string(": a name is UTF-8 text that GBK can hold")
+               : std::string();
 }
 
 std::string where(const std::string& path, int line) { return path + ":" + std::to_string(line) + ": "; }
@@ -205,7 +239,7 @@ bool loadInstrumentFile(const std::string& path, Universe& out, std::string& err
         for (size_t i = 0; i < cells.size(); ++i) {
             if (cells[i].empty()) continue;
             if (!(*setters[i])(row, cells[i])) {
-                error = where(path, lineNo) + "'" + cells[i] + "' is not a valid " + header[i];
+                error = where(path, lineNo) + "'" + cells[i] + "' is not a valid " + header[i] + nameFault(header[i]);
                 return false;
             }
         }
@@ -273,7 +307,12 @@ bool loadMarketFile(const std::string& path, std::vector<pqservice::CMarketInfoP
         auto info = boost::make_shared<pqservice::CMarketInfo>();
         for (size_t i = 0; i < cells.size(); ++i) {
             if (header[i] == "Market") info->m_strMarket = cells[i];
-            else if (header[i] == "Name") info->m_strName = cells[i];
+            else if (header[i] == "Name") {
+                if (!hostTextOf(cells[i], info->m_strName)) {
+                    error = where(path, lineNo) + "'" + cells[i] + "' is not a valid Name" + nameFault("Name");
+                    return false;
+                }
+            }
             else info->m_strTradingDay = cells[i];
         }
         int day = 0;

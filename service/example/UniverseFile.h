@@ -1,7 +1,9 @@
 #pragma once
 // Reading the example host's instrument file and market file (formats in
 // service/README.md): tab-separated text, '#' lines are comments, the first
-// other line names the columns.
+// other line names the columns. The files are UTF-8; the names read from them
+// (instrument, product, issuer and market names) are held as the host holds
+// them, in its code page (GBK), converted once here.
 #include <boost/unordered_map.hpp>
 #include <map>
 #include <string>
@@ -38,13 +40,15 @@ struct Universe {
 // keeps the record's default. Returns false with "<path>:<line>: <reason>"
 // in `error` on the first fault (unreadable file, unknown or repeated column,
 // missing required column, wrong number of cells, a number that does not
-// parse, an industry category id outside 100001 to 100999, an empty market
+// parse, a name that is not UTF-8 or that GBK cannot hold, an industry
+// category id outside 100001 to 100999, an empty market
 // or code, a repeated instrument, a code rated twice); `out` is then
 // unspecified.
 bool loadInstrumentFile(const std::string& path, Universe& out, std::string& error);
 
 // Reads a market file: columns Market and Name, optionally TradingDay
-// (yyyymmdd). Faults as above; a repeated market is a fault.
+// (yyyymmdd); the names are held in GBK. Faults as above; a repeated market
+// is a fault.
 bool loadMarketFile(const std::string& path, std::vector<pqservice::CMarketInfoPtr>& out, std::string& error);
 
 }  // namespace pqexample

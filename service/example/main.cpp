@@ -7,8 +7,9 @@
 // folder and answers one command given as arguments, or, with none, one
 // command per line of standard input. Exit status: 0 when every command
 // answered, 1 when a command failed (unknown command, wrong arguments,
-// unknown id or code), 2 when the host could not start (bad option, missing
-// or malformed file).
+// unknown id or code, a read of the database that failed), 2 when the host
+// could not start (bad option, missing or malformed file, a database that
+// cannot be opened).
 #include <unistd.h>
 
 #include <iostream>

@@ -53,6 +53,12 @@ TEST(MySQLConf, LoadFile) {
         EXPECT_NE("", error);
         EXPECT_EQ("keep:1/d", kept.toString());
     }
+    // A key given twice is refused with its line, whatever the values.
+    folder.writeFile("config/twice.conf", "driver = MySQL\n# port\nport = 3306\nhost = h\n port = 3306\n");
+    utils::CMySQLConf kept("MySQL", "keep", 1, "u", "p", "d");
+    EXPECT_FALSE(kept.loadFile(folder.root() + "/config/twice.conf", &error));
+    EXPECT_EQ(folder.root() + "/config/twice.conf:5: the key 'port' is given twice (first on line 3)", error);
+    EXPECT_EQ("keep:1/d", kept.toString());
     utils::CMySQLConf missing;
     EXPECT_FALSE(missing.loadFile(folder.root() + "/none.conf"));
 }

@@ -4,6 +4,7 @@
 
 #include "host/idata/TypeManager.h"
 #include "host/utils/Markets.h"
+#include "host/utils/Text.h"
 #include "host/vkbase/SysCategoryTable.h"
 #include "host/vkbase/TraderCenter.h"
 #include "host/vkbase/VkBase.h"
@@ -104,6 +105,8 @@ TEST_F(SysCategoryTest, MembershipRules) {
         {1501, "SHO", "10007000", "50ETF购6月2500", true}, {1501, "SHO", "1000700", "", false},
         {1504, "SZO", "90001000", "300ETF购6月4000", true}, {1505, "SZO", "90001000", "300ETF购6月4000", false},
         {1506, "SHO", "10007000", "50ETF沽6月2500", true}, {1506, "SHO", "10007000", "科创50ETF沽", false},
+        // In GBK "肮骸" is B0 B9 BA A1: the bytes of 购 (B9 BA) span two characters.
+        {1504, "SHO", "10007000", "50ETF肮骸6月", false},
         {1601, "NEEQ", "830001", "", true},   {1605, "BJ", "920002", "", true},   {1605, "NEEQ", "830001", "", true},
         {1608, "BJ", "x", "", true},          {1611, "NEEQ", "400001", "", true},
         {1701, "HGT", "00700", "", true},     {1701, "HGT", "99001", "", false},  {1751, "HGT", "99001", "", true},
@@ -123,8 +126,12 @@ TEST_F(SysCategoryTest, MembershipRules) {
         {102001, "SHFE", "cu2406", "", false},
         {999999, "SH", "600000", "", false},
     };
-    for (const TypedCase& c : cases)
-        EXPECT_EQ(c.member, isTypedStock(c.id, c.market, c.code, c.name)) << c.id << " " << c.market << " " << c.code;
+    // Names as the host holds them, in its code page (GBK).
+    for (const TypedCase& c : cases) {
+        std::string name = c.name;
+        utils::safeUtf82Gbk(name);
+        EXPECT_EQ(c.member, isTypedStock(c.id, c.market, c.code, name)) << c.id << " " << c.market << " " << c.code;
+    }
 }
 
 TEST_F(SysCategoryTest, RulesThatReadTheRecord) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "host/utils/MySQLConf.h"
 #include "Shipped.h"
 
 namespace {
@@ -99,6 +100,84 @@ TEST_F(ExampleHostTest, StartsOnTheSampleDataAndReportsItsCounts) {
     EXPECT_EQ(r.err, "");
 }
 
+// Every text of every table that is not ASCII, after the host's start-up
+// wrote its tables, as "table\tcolumn\tvalue" lines: read through the
+// scripts' own library from the shipped bin folder (the parameter text on
+// standard input).
+const char* const kDumpNonAsciiTexts = R"lua(
+local param = io.read("*a")
+local pqdb = dofile("../luaScripts/lib/pqdb.lua")
+local db = pqdb.open(param)
+local sql = "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"
+if pqdb.parseParam(param).driver ~= "SQLite3" then
+    sql = "SELECT table_name AS name FROM information_schema.tables WHERE table_schema = DATABASE() ORDER BY 1"
+end
+for _, t in ipairs(pqdb.query(db, sql)) do
+    for _, row in ipairs(pqdb.query(db, "SELECT * FROM " .. t.name)) do
+        for column, value in pairs(row) do
+            if type(value) == "string" and value:find("[\128-\255]") then
+                io.write(t.name, "\t", column, "\t", value, "\n")
+            end
+        end
+    end
+end
+)lua";
+
+// The texts the files give: every cell of the instrument and market files
+// and every quoted text of the sample SQL.
+std::set<std::string> textsOfTheSampleFiles(const std::string& service) {
+    std::set<std::string> texts;
+    for (const char* file : {"/data/instruments.tsv", "/data/markets.tsv"}) {
+        std::istringstream in(pqit::readFile(service + file));
+        std::string line;
+        while (std::getline(in, line))
+            for (const std::string& cell : cells(line)) texts.insert(cell);
+    }
+    const std::regex quoted("'((?:[^']|'')*)'");
+    for (const auto& entry : fs::directory_iterator(service + "/sql")) {
+        // Without the comment lines (an apostrophe there is no quote).
+        std::string sql, line;
+        std::istringstream in(pqit::readFile(entry.path().string()));
+        while (std::getline(in, line))
+            if (line.find_first_not_of(" \t") == std::string::npos || line.compare(line.find_first_not_of(" \t"), 2, "--") != 0)
+                sql += line + "\n";
+        for (std::sregex_iterator it(sql.begin(), sql.end(), quoted), end; it != end; ++it)
+            texts.insert(std::regex_replace((*it)[1].str(), std::regex("''"), "'"));
+    }
+    return texts;
+}
+
+TEST_F(ExampleHostTest, StoresEveryNameAsTheFilesGiveItConvertedOnce) {
+    // The host holds names in its code page and the plug-in converts them to
+    // UTF-8 once for the scripts: every stored text is, byte for byte, a text
+    // of the instrument file, the market file or the sample SQL.
+    RunResult started = run({}, "");
+    ASSERT_EQ(started.status, 0) << started.err;
+    utils::CMySQLConf conf;
+    ASSERT_TRUE(conf.loadFile(m_strSettings));
+    RunResult dump = pqit::runProgram("/usr/bin/lua5.2", {"-e", kDumpNonAsciiTexts}, conf.toParam(),
+                                      m_strService + "/bin");
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const std::set<std::string> known = textsOfTheSampleFiles(m_strService);
+    std::map<std::string, size_t> checked, strange;  // table.column -> texts
+    std::vector<std::string> examples;
+    std::istringstream lines(dump.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> c = cells(line);
+        ASSERT_EQ(c.size(), 3u) << line;
+        ++checked[c[0] + "." + c[1]];
+        if (known.count(c[2])) continue;
+        ++strange[c[0] + "." + c[1]];
+        if (examples.size() < 5) examples.push_back(line);
+    }
+    // The tables the start-up writes from the host's names are among them.
+    for (const char* column : {"pq_sys_code_group.name", "pq_grouping_member.name", "pq_grouping_member.field7",
+                               "pq_conditional_member.name", "pq_stock_detail.name", "pq_industry.name"})
+        EXPECT_GT(checked[column], 0u) << column;
+    EXPECT_EQ(strange, (std::map<std::string, size_t>{})) << ::testing::PrintToString(examples);
+}
+
 TEST_F(ExampleHostTest, AnswersMembershipAsTheSampleDataSays) {
     // The first Shanghai share under risk warning, and one without.
     std::string stCode;
@@ -165,6 +244,8 @@ TEST_F(ExampleHostTest, AnswersTheCataloguesKindsAsTheSampleDataSays) {
     const std::vector<Case> cases = {
         {"SHFE", "cu2409", "2101", "yes", "futures product category 2101 is the product cu (futures_data.sql)"},
         {"SHFE", "al2409", "2101", "no", "product al"},
+        {"SHO", "10007001", "1504", "yes", "a call option: its name holds 购"},
+        {"SHO", "10007001", "1505", "no", "not a put: its name holds no 沽"},
         {"SHFE", "cu2409", "60001", "yes", "the new futures product category of cu"},
         {"SH", "019601", "160001", "yes", "facility rating AAA in the instrument file"},
         {"SH", "122000", "160001", "no", "facility rating AA+"},
@@ -200,6 +281,9 @@ TEST_F(ExampleHostTest, AnswersTheCataloguesKindsAsTheSampleDataSays) {
         std::vector<std::string> c = cells(lines[i]);
         ASSERT_EQ(c.size(), 6u) << lines[i];
         EXPECT_EQ(c[0] + " " + c[1] + " " + c[3], cases[i].market + " " + cases[i].code + " " + cases[i].id);
+        // The host's names in UTF-8, exactly as the file gives them ("铜2409"
+        // in GBK is also UTF-8 text: it must not be shown as it stands).
+        EXPECT_EQ(c[2], nameOf(cases[i].market, cases[i].code));
         EXPECT_EQ(c[5], cases[i].answer) << lines[i] << " (" << cases[i].why << ")";
     }
 }
@@ -399,6 +483,25 @@ TEST_F(ExampleHostTest, RefusesAMalformedInstrumentFileWithItsLine) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(file + ":3: '5' is not a valid IndustryCategoryID"), std::string::npos) << r.err;
 
+    // Names are held in GBK: a name that is not UTF-8, or that GBK cannot
+    // hold, is refused with its line.
+    for (const std::string& name : {std::string("\xF0\x9F\x98\x80"), std::string("\xFF\xFE")}) {
+        pqit::writeFile(file, "ExchangeID\tInstrumentID\tInstrumentName\nSH\t600000\t甲\nSH\t600001\t" + name + "\n");
+        r = run({"--instruments", file, "list"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(file + ":3: '" + name + "' is not a valid InstrumentName: a name is UTF-8 text that GBK "
+                                                    "can hold"),
+                  std::string::npos)
+            << r.err;
+    }
+    const std::string markets = m_temp.path() + "/markets.tsv";
+    pqit::writeFile(markets, "Market\tName\nSH\t\xF0\x9F\x98\x80\n");
+    r = run({"--markets", markets, "list"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(markets + ":2: '\xF0\x9F\x98\x80' is not a valid Name: a name is UTF-8 text that GBK can hold"),
+              std::string::npos)
+        << r.err;
+
     // The data centre keeps ratings by code: one code is rated once.
     pqit::writeFile(file, "ExchangeID\tInstrumentID\tInstrumentName\tIssuerRating\nSH\t019601\t甲\tAAA\n"
                           "SZ\t019601\t乙\t\nBANK\t019601\t丙\tAA\n");
@@ -407,6 +510,30 @@ TEST_F(ExampleHostTest, RefusesAMalformedInstrumentFileWithItsLine) {
     EXPECT_NE(r.err.find(file + ":4: the code 019601 is rated twice (ratings are kept by code alone)"),
               std::string::npos)
         << r.err;
+}
+
+TEST_F(ExampleHostTest, RefusesSettingsThatGiveAKeyTwice) {
+    pqit::writeFile(m_strSettings, "driver = SQLite3\ndatabase = sample.db\n\ndatabase = other.db\n");
+    RunResult r = pqit::runProgram(pqit::exampleBinary(), {"--settings", m_strSettings, "list"}, "", m_temp.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("pqexample: cannot load the settings file " + m_strSettings + ": " + m_strSettings +
+                         ":4: the key 'database' is given twice (first on line 2)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+TEST_F(ExampleHostTest, DoesNotStartOnADatabaseThatCannotBeOpened) {
+    if (!sqlite()) GTEST_SKIP() << "about SQLite files (the server's faults: tests/mariadb)";
+    // A file that is no database: one clear error naming it, exit status 2,
+    // and no service started (no ERROR lines of theirs, no answers).
+    pqit::writeFile(m_temp.path() + "/sample.db", std::string(4096, 'x'));
+    RunResult r = run({"list"});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_EQ(r.err.rfind("pqexample: cannot prepare the database SQLite3 " + m_temp.path() + "/sample.db: ", 0), 0u)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(r.lines().empty());
 }
 
 TEST_F(ExampleHostTest, MakesANewDatabaseOnlyWhenAskedAndLoadsSampleRowsOnlyIntoIt) {

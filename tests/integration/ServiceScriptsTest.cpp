@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "host/utils/Text.h"
 #include "Shipped.h"
 #include "base/plugin/CppCategory/CppCategory.h"
 #include "base/plugin/LuaCategory/LuaCategory.h"
@@ -109,10 +110,16 @@ TEST_F(ServiceScriptsTest, ScriptCategoryServiceStartsAndAnswersFromTheSampleDat
         {"SH", "688123", "", 20002, true},      {"SZ", "688123", "", 20002, false},
         {"SZ", "301999", "", 20003, true},      {"ISSUER", "ISS0101", "", 120001, true},
         {"SH", "600000", "", 40000, false},
+        // Its name's GBK bytes hold "ST" (B5 53 54), its characters do not.
+        {"SH", "600998", "礢T股份", 20001, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(service->isStockInLuaCategory(c.market, c.code, c.name, c.id), c.member)
+    // Names reach the script as the host holds them, in its code page (GBK).
+    for (const Case& c : cases) {
+        std::string name = c.name;
+        utils::safeUtf82Gbk(name);
+        EXPECT_EQ(service->isStockInLuaCategory(c.market, c.code, name, c.id), c.member)
             << c.market << " " << c.code << " " << c.id;
+    }
     EXPECT_EQ(errorLines(capture), std::vector<std::string>{});
 }
 

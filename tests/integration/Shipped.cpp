@@ -19,10 +19,29 @@ namespace pqit {
 
 namespace fs = std::filesystem;
 
-std::string shippedServiceFolder() {
-    // This file is tests/integration/Shipped.cpp of the source tree.
-    return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "service").lexically_normal().string();
+namespace {
+// The source tree's root. This file is tests/integration/Shipped.cpp of it;
+// a compiler cache may compile it under a name relative to the folder it was
+// compiled in (unknown here), so a relative name is looked for from the test
+// program's folder upwards. Found once, at start, before any test changes
+// the working folder.
+std::string sourceRoot() {
+    const fs::path self = fs::path(__FILE__);
+    if (self.is_absolute()) return self.parent_path().parent_path().parent_path().string();
+    fs::path inTree;  // the name without its leading "../"
+    for (const fs::path& part : self)
+        if (part != ".." && part != ".") inTree /= part;
+    std::error_code ec;
+    for (fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (fs::exists(dir / inTree, ec)) return dir.string();
+        if (dir == dir.root_path()) break;
+    }
+    return fs::absolute(self.parent_path().parent_path().parent_path()).string();
 }
+const std::string g_shippedServiceFolder = (fs::path(sourceRoot()) / "service").lexically_normal().string();
+}  // namespace
+
+std::string shippedServiceFolder() { return g_shippedServiceFolder; }
 
 std::string exampleBinary() {
     fs::path self = fs::read_symlink("/proc/self/exe");  // <build>/tests/test_integration

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <stdexcept>
@@ -67,11 +68,31 @@ public:
         m_in = in[1];
         m_out = out[0];
     }
-    ~HostProcess() {
+    ~HostProcess() { finish(); }
+    // Ends its input and waits for it: its exit status, -1 when it did not
+    // exit normally.
+    int finish() {
         if (m_in >= 0) ::close(m_in);
         if (m_out >= 0) ::close(m_out);
+        m_in = m_out = -1;
         int status = 0;
         if (m_pid > 0 && ::waitpid(m_pid, &status, 0) < 0) ::kill(m_pid, SIGKILL);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Sends one command without waiting for an answer.
+    void send(const std::string& command) {
+        const std::string line = command + "\n";
+        if (::write(m_in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) m_bSendFailed = true;
+    }
+    // The answer lines up to and including `last` (at most `limit` lines).
+    std::vector<std::string> linesUntil(const std::string& last, size_t limit = 100) {
+        std::vector<std::string> lines;
+        while (lines.size() < limit) {
+            lines.push_back(nextLine());
+            if (lines.back() == last || lines.back() == "(no answer)") break;
+        }
+        return lines;
     }
     // Sends one command and returns the next answer line (the start-up
     // summary lines skipped); "(no answer)" when none comes within the wait.
@@ -104,6 +125,7 @@ private:
     }
     pid_t m_pid = -1;
     int m_in = -1, m_out = -1;
+    bool m_bSendFailed = false;
     std::string m_buffer;
 };
 
@@ -131,14 +153,35 @@ TEST(ExampleHostOnBothBackends, AnswersFromMemoryWhileTheServerIsAwayAndFromItAg
         EXPECT_EQ(host.ask("in SH 019601 160001"), "SH\t019601\t22国债01\t160001\t债项评级AAA\tyes");
         EXPECT_EQ(host.ask("category 10001"), "10001\t核心股票池\t0\t0");
         EXPECT_EQ(host.ask("detail SH 600000"), "SH\t600000\t东方宏软件\tI65\t软件和信息技术服务业");
-        // What needs the database has no answer, and says why.
-        EXPECT_EQ(host.ask("strategy 2"), "2\t-");
+        // What needs the database could not be read: no answer ("-" is for
+        // no value), an error line, and the exit status tells.
+        host.send("strategy 2");
+        host.send("bond SH 122000");
+        host.send("category 10001");
+        const std::vector<std::string> bond = host.linesUntil("10001\t核心股票池\t0\t0");
+        ASSERT_FALSE(bond.empty());
+        EXPECT_EQ(bond.front(), "SH\t122000\t" + pqit::readSampleInstruments(shipped + "/data/instruments.tsv")
+                                                     .names.at({"SH", "122000"}));
+        for (const std::string& line : bond) {
+            EXPECT_NE(line.rfind("2\t", 0), 0u) << line;
+            EXPECT_NE(line, "remaining years\t-");
+            EXPECT_NE(line, "issue\t-");
+        }
+        EXPECT_EQ(bond.back(), "10001\t核心股票池\t0\t0");
         server()->start();
         EXPECT_EQ(host.ask("strategy 3"), "3\t量化对冲3号");
         EXPECT_EQ(host.ask("strategy 2"), "2\tSTG-HEDGE-002");
-        host.ask("quit");
+        host.send("quit");
+        EXPECT_EQ(host.finish(), 1);
     }
     const std::string err = pqit::readFile(errPath);
+    EXPECT_NE(err.find("error: strategy 2: the strategy id could not be read (the log says why)\n"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("error: bond SH 122000: the remaining years could not be read (the log says why)\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("error: bond SH 122000: the issue could not be read (the log says why)\n"), std::string::npos)
+        << err;
     EXPECT_NE(err.find("ERROR"), std::string::npos) << err;
     EXPECT_NE(err.find("cannot open the database MySQL 127.0.0.1:" + std::to_string(maria.conf().m_nPort)),
               std::string::npos)
@@ -190,28 +233,54 @@ TEST(ExampleHostOnBothBackends, AnswersAsTheSampleDataSaysOnTheServer) {
     EXPECT_EQ(r.summaryLines().at(2).rfind("# user categories: 1 grouping, 3 logic-grouping, 4 conditional;", 0), 0u);
 }
 
-TEST(ExampleHostOnBothBackends, AWrongPasswordIsAClearErrorThatNeverShowsIt) {
+TEST(ExampleHostOnBothBackends, DoesNotStartOnAServerDatabaseItCannotUse) {
     PQ_REQUIRE_SERVER();
     ServiceOnBackend maria(Backend::MariaDB);
-    const std::string settings = maria.root() + "/config/wrong.conf";
-    pqit::writeFile(settings, "driver = MySQL\nhost = 127.0.0.1\nport = " + std::to_string(maria.conf().m_nPort) +
-                                  "\nuser = risk\npassword = not-" + MariaDbServer::password() + "\ndatabase = " +
-                                  maria.conf().m_strDatabase + "\n");
+    const std::string caseBlind = "pqhostcaseblind";
+    server()->createDatabase(caseBlind, "utf8mb4_general_ci");
+    struct Drop {
+        std::string name;
+        ~Drop() {
+            try {
+                if (server() && server()->running()) server()->sql("DROP DATABASE IF EXISTS " + name);
+            } catch (...) {
+            }
+        }
+    } drop{caseBlind};
+    const int port = maria.conf().m_nPort;
+    // A free port: the server's own, plus one (nothing listens there).
+    struct Case {
+        std::string what, password, database, because;
+        int port;
+    };
+    const std::vector<Case> cases = {
+        {"a wrong password", std::string("not-") + MariaDbServer::password(), maria.conf().m_strDatabase,
+         "Access denied for user 'risk'@'127.0.0.1' (using password: YES)", port},
+        {"a wrong port", MariaDbServer::password(), maria.conf().m_strDatabase, "", port + 1},
+        {"a case-blind collation", MariaDbServer::password(), caseBlind, "utf8mb4_general_ci", port},
+    };
     const std::string shipped = pqit::shippedServiceFolder();
-    pqit::RunResult r = pqit::runProgram(
-        pqit::exampleBinary(),
-        {"--service", maria.root(), "--settings", settings, "--instruments", shipped + "/data/instruments.tsv",
-         "--markets", shipped + "/data/markets.tsv", "strategy", "3"},
-        "", maria.root());
-    // The host starts and answers what it can without the database.
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.lines(), std::vector<std::string>{"3\t-"});
-    EXPECT_NE(r.err.find("Access denied for user 'risk'@'127.0.0.1' (using password: YES)"), std::string::npos);
-    EXPECT_NE(r.err.find("cannot open the database MySQL 127.0.0.1:" + std::to_string(maria.conf().m_nPort)),
-              std::string::npos)
-        << r.err;
-    EXPECT_EQ(r.err.find(MariaDbServer::password()), std::string::npos);
-    EXPECT_EQ(r.out.find(MariaDbServer::password()), std::string::npos);
+    for (const Case& c : cases) {
+        const std::string settings = maria.root() + "/config/wrong.conf";
+        pqit::writeFile(settings, "driver = MySQL\nhost = 127.0.0.1\nport = " + std::to_string(c.port) +
+                                      "\nuser = risk\npassword = " + c.password + "\ndatabase = " + c.database + "\n");
+        pqit::RunResult r = pqit::runProgram(
+            pqit::exampleBinary(),
+            {"--service", maria.root(), "--settings", settings, "--instruments", shipped + "/data/instruments.tsv",
+             "--markets", shipped + "/data/markets.tsv", "strategy", "3"},
+            "", maria.root());
+        // One clear error naming the database, the exit status of a host
+        // that could not start, and no answer.
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.out << r.err;
+        EXPECT_TRUE(r.lines().empty()) << c.what << ": " << r.out;
+        EXPECT_EQ(r.err.rfind("pqexample: ", 0), 0u) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find("MySQL 127.0.0.1:" + std::to_string(c.port) + "/" + c.database), std::string::npos)
+            << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.because), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find(MariaDbServer::password()), std::string::npos) << c.what;
+        EXPECT_EQ(r.out.find(MariaDbServer::password()), std::string::npos) << c.what;
+    }
 }
 
 }  // namespace

@@ -104,6 +104,22 @@ local function loadedCategories()
     return categories
 end
 
+-- Instrument names reach the membership test as the host holds them, in its
+-- code page (GBK), while the stored rule patterns are UTF-8: a name is
+-- converted (lua-iconv, Debian's lua-iconv) where a rule compares it. A name
+-- of ASCII bytes is the same in both; one that does not convert is compared
+-- as it stands, as the host's own conversion leaves such a text.
+local gbkToUtf8 = require("iconv").new("UTF-8", "GBK")
+
+local function utf8OfHostText(text)
+    if not text:find("[\128-\255]") then return text end
+    local converted, err = gbkToUtf8:iconv(text)
+    if err then return text end
+    return converted
+end
+
+-- `name` is the instrument's name in UTF-8 (nil when no rule of the
+-- category compares names).
 local function ruleMatches(rule, market, code, name)
     if rule.market ~= "*" and rule.market ~= market then return false end
     local text
@@ -248,15 +264,18 @@ end
 -- Membership and ids
 
 -- True when the instrument is listed in category `id` or matches one of its
--- rules; false for a category the script does not define.
+-- rules; false for a category the script does not define. `name` is the
+-- instrument's name as the host holds it (GBK).
 function isStockInLuaCategory(market, code, name, id)
     local category = loadedCategories()[pqdb.toInteger(id) or false]
     if not category then return false end
     local codes = category.items[market]
     if codes and codes[code] then return true end
     local rules = category.rules
+    local utf8Name = nil
     for i = 1, #rules do
-        if ruleMatches(rules[i], market, code, name or "") then return true end
+        if utf8Name == nil and rules[i].field == "name" then utf8Name = utf8OfHostText(name or "") end
+        if ruleMatches(rules[i], market, code, utf8Name) then return true end
     end
     return false
 end
