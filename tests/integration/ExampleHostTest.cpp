@@ -530,7 +530,9 @@ TEST_F(ExampleHostTest, DoesNotStartOnADatabaseThatCannotBeOpened) {
     pqit::writeFile(m_temp.path() + "/sample.db", std::string(4096, 'x'));
     RunResult r = run({"list"});
     EXPECT_EQ(r.status, 2) << r.out;
-    EXPECT_EQ(r.err.rfind("pqexample: cannot prepare the database SQLite3 " + m_temp.path() + "/sample.db: ", 0), 0u)
+    EXPECT_EQ(r.err.rfind("pqexample: cannot open the database SQLite3 " + m_temp.path() +
+                          "/sample.db: the file holds no database of the service", 0),
+              0u)
         << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_TRUE(r.lines().empty());

@@ -18,6 +18,7 @@
 #include "base/plugin/CategoryRanges.h"
 #include "bench/RecodedUniverse.h"
 #include "host/utils/Hash.h"
+#include "host/utils/Text.h"
 #include "host/vkbase/SysCategoryTable.h"
 #include "host/vkbase/TraderCenter.h"
 #include "tests/support/CatalogueAccess.h"
@@ -26,6 +27,12 @@ namespace {
 
 using namespace pqservice;
 using pqtest::Access;
+
+// Names reach the catalogue in the host's code page.
+std::string gbkOf(std::string text) {
+    utils::safeUtf82Gbk(text);
+    return text;
+}
 
 class Center : public CategoryItemCenter {
 public:
@@ -107,7 +114,7 @@ protected:
             CInstrumentDetailPtr i(new CInstrumentDetail());
             i->ExchangeID = row["ExchangeID"];
             i->InstrumentID = row["InstrumentID"];
-            i->InstrumentName = row["InstrumentName"];
+            i->InstrumentName = gbkOf(row["InstrumentName"]);
             i->ProductCode = row["ProductCode"];
             i->AbroadExchangeID = row["AbroadExchangeID"];
             if (!row["InstrumentType"].empty()) i->InstrumentType = std::stoi(row["InstrumentType"]);
@@ -267,7 +274,7 @@ TEST_F(ClassDecision, RandomInstrumentsUnderRandomTradeTypesGiveTheSameLists) {
             CInstrumentDetailPtr i(new CInstrumentDetail());
             i->ExchangeID = random() % 20 ? shape.market : pick(markets);
             i->InstrumentID = shape.head + digits(shape.tail);
-            i->InstrumentName = (random() % 8 ? shape.name : std::string(pick(marks))) + digits(random() % 3);
+            i->InstrumentName = gbkOf((random() % 8 ? shape.name : std::string(pick(marks))) + digits(random() % 3));
             i->ProductCode = random() % 8 ? shape.product : pick(products);
             i->InstrumentType = random() % 8 ? shape.type : static_cast<int>(random() % 6);
             i->AbroadExchangeID = random() % 8 ? shape.abroad : pick(abroad);
@@ -289,7 +296,7 @@ TEST_F(ClassDecision, RandomInstrumentsUnderRandomTradeTypesGiveTheSameLists) {
 TEST(SysRuleKey, HoldsTheDeclaredFieldsAndNothingElse) {
     auto key = [](const std::string& market, const std::string& code, const std::string& name) {
         std::string k;
-        SysRuleInput(market, code, name, nullptr).appendKey(k);
+        SysRuleInput(market, code, gbkOf(name), nullptr).appendKey(k);
         return k;
     };
     EXPECT_EQ(key("SH", "600001", "东方"), key("SH", "600999", "西部"));
