@@ -2,27 +2,175 @@
 
 #include <boost/format.hpp>
 
+#include <cstdio>
+
 namespace pqservice {
 namespace script {
 
 const char* const kNonStringError = "(error object is not a string)";
 const char* const kLuaErrorWhat = "lua runtime error";
 
+std::string errorText(lua_State* L, int index) {
+    switch (lua_type(L, index)) {
+    case LUA_TSTRING: {
+        // A string value: lua_tolstring only reads it.
+        size_t len = 0;
+        const char* s = lua_tolstring(L, index, &len);
+        return s ? std::string(s, len) : std::string(kNonStringError);
+    }
+    case LUA_TNUMBER: {
+        // Lua would make a new string of it; written here as Lua writes it.
+        char text[64];
+        std::snprintf(text, sizeof(text), LUA_NUMBER_FMT, static_cast<LUAI_UACNUMBER>(lua_tonumber(L, index)));
+        return text;
+    }
+    default:
+        return kNonStringError;
+    }
+}
+
 std::string topErrorText(lua_State* L, int baseTop) {
     if (L == nullptr) return std::string();
     int top = lua_gettop(L);
     if (top <= 0 || top <= baseTop) return std::string();
-    // Strings and numbers (which Lua turns into text) are the message; every
-    // other value gets the fixed text. The value is copied first so that the
-    // stack itself is not changed.
-    if (lua_type(L, -1) != LUA_TSTRING && lua_type(L, -1) != LUA_TNUMBER) return kNonStringError;
-    lua_pushvalue(L, -1);
-    size_t len = 0;
-    const char* s = lua_tolstring(L, -1, &len);
-    std::string text = s ? std::string(s, len) : std::string(kNonStringError);
-    lua_pop(L, 1);
-    return text;
+    return errorText(L, -1);
 }
+
+namespace detail {
+
+int protectedCall(lua_State* L, lua_CFunction step, void* context, int results, std::string& error) {
+    const int base = lua_gettop(L);
+    // Neither push allocates: a light C function and a light userdata.
+    lua_pushcfunction(L, step);
+    lua_pushlightuserdata(L, context);
+    const int status = lua_pcall(L, 1, results, 0);
+    if (status != LUA_OK) {
+        error = errorText(L, -1);
+        lua_settop(L, base);
+    }
+    return status;
+}
+
+// The steps below run inside protectedCall. No C++ object with a destructor
+// lives in their frames: a Lua error raised inside them unwinds straight to
+// the protected call.
+
+int namedCallStep(lua_State* L) {
+    const NamedCall* call = static_cast<const NamedCall*>(lua_touserdata(L, 1));
+    if (call->name == nullptr) return luaL_error(L, call->assign ? "no global name" : "no function name");
+    luaL_checkstack(L, call->argCount + 2, "too many arguments");
+    if (!call->assign) lua_getglobal(L, call->name);
+    for (int i = 0; i < call->argCount; ++i) {
+        const Arg& arg = call->args[i];
+        switch (arg.kind) {
+        case Arg::Text:
+            lua_pushlstring(L, arg.text, arg.length);
+            break;
+        case Arg::Integer:
+            lua_pushinteger(L, arg.integer);
+            break;
+        case Arg::Boolean:
+            lua_pushboolean(L, arg.integer != 0);
+            break;
+        default:
+            lua_pushnil(L);
+            break;
+        }
+    }
+    if (call->assign) {
+        lua_settop(L, 2);
+        lua_setglobal(L, call->name);
+        return 0;
+    }
+    lua_call(L, call->argCount, call->results);
+    return call->results;
+}
+
+namespace {
+
+int runFileStep(lua_State* L) {
+    const char* path = static_cast<const char*>(lua_touserdata(L, 1));
+    if (luaL_loadfile(L, path) != LUA_OK) return lua_error(L);  // Lua's message, as it is
+    lua_call(L, 0, 0);
+    return 0;
+}
+
+struct Binding {
+    const luabind::scope* bindings;
+    const std::vector<std::string>* names;
+    const IntGlobals* ints;
+    bool luabindError;                // luabind threw luabind::error, its message on top
+    std::exception_ptr exception;     // any other exception while luabind registered
+    bool collectorStopped;            // still set when a Lua error left the registration
+};
+
+// luabind's registration into the table on top of the stack, with the
+// collector stopped. The C++ part of the binding step: every exception stays
+// here, carried out in the context.
+bool registerBindings(lua_State* L, Binding* binding) noexcept {
+    const bool collecting = lua_gc(L, LUA_GCISRUNNING, 0) != 0;
+    if (collecting) {
+        lua_gc(L, LUA_GCSTOP, 0);
+        binding->collectorStopped = true;
+    }
+    bool registered = false;
+    try {
+        binding->bindings->register_(L);
+        registered = true;
+    } catch (const luabind::error&) {
+        binding->luabindError = true;
+    } catch (...) {
+        binding->exception = std::current_exception();
+    }
+    if (collecting) {
+        lua_gc(L, LUA_GCRESTART, 0);
+        binding->collectorStopped = false;
+    }
+    return registered;
+}
+
+int bindStep(lua_State* L) {
+    Binding* binding = static_cast<Binding*>(lua_touserdata(L, 1));
+    const int table = 2;
+    const int list = 3;
+    lua_newtable(L);
+    if (!registerBindings(L, binding)) return binding->luabindError ? lua_error(L) : 0;
+    lua_settop(L, table);
+    const std::vector<std::string>& names = *binding->names;
+    const IntGlobals& ints = *binding->ints;
+    lua_createtable(L, static_cast<int>(names.size() + ints.size()), 0);
+    int n = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        lua_pushlstring(L, names[i].data(), names[i].size());
+        lua_rawseti(L, list, ++n);
+    }
+    for (std::size_t i = 0; i < ints.size(); ++i) {
+        const std::string& name = ints[i].first;
+        lua_pushlstring(L, name.data(), name.size());
+        lua_rawseti(L, list, ++n);
+        lua_pushlstring(L, name.data(), name.size());
+        lua_pushinteger(L, ints[i].second);
+        lua_rawset(L, table);
+    }
+    // The assignments, in the list's order; each may run a metamethod.
+    for (int i = 1; i <= n; ++i) {
+        lua_rawgeti(L, list, i);
+        const char* name = lua_tostring(L, -1);
+        lua_pushvalue(L, -1);
+        lua_rawget(L, table);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 2);
+            continue;
+        }
+        lua_setglobal(L, name);  // the name stays on the stack meanwhile
+        lua_pop(L, 1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace detail
 
 bool runFile(lua_State* L, const std::string& path, std::string& error) {
     if (L == nullptr) {
@@ -30,56 +178,8 @@ bool runFile(lua_State* L, const std::string& path, std::string& error) {
         return false;
     }
     StackGuard guard(L);
-    int status = luaL_loadfile(L, path.c_str());
-    if (status == LUA_OK) status = lua_pcall(L, 0, LUA_MULTRET, 0);
-    if (status != LUA_OK) {
-        error = topErrorText(L, guard.top());
-        return false;
-    }
-    return true;
+    return detail::protectedCall(L, &detail::runFileStep, const_cast<char*>(path.c_str()), 0, error) == LUA_OK;
 }
-
-namespace detail {
-
-// No C++ object with a destructor lives in these frames: a Lua error raised
-// inside them unwinds straight to the protected call that runs them.
-
-int callGlobalByName(lua_State* L) {
-    const char* name = lua_tostring(L, 1);
-    if (name == nullptr) return luaL_error(L, "no function name");
-    lua_getglobal(L, name);
-    lua_replace(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
-int setGlobalByName(lua_State* L) {
-    const char* name = lua_tostring(L, 1);
-    if (name == nullptr) return luaL_error(L, "no global name");
-    lua_settop(L, 2);
-    lua_setglobal(L, name);
-    return 0;
-}
-
-int setGlobalsFromTable(lua_State* L) {
-    const int count = static_cast<int>(lua_rawlen(L, 2));
-    for (int i = 1; i <= count; ++i) {
-        lua_rawgeti(L, 2, i);
-        const char* name = lua_tostring(L, -1);
-        if (name == nullptr) return luaL_error(L, "no global name");
-        lua_pushvalue(L, -1);
-        lua_rawget(L, 1);
-        if (lua_isnil(L, -1)) {
-            lua_pop(L, 2);
-            continue;
-        }
-        lua_setglobal(L, name);
-        lua_pop(L, 1);
-    }
-    return 0;
-}
-
-}  // namespace detail
 
 bool bindGlobals(lua_State* L, const luabind::scope& bindings, const std::vector<std::string>& names,
                  const IntGlobals& ints, std::string& error) {
@@ -88,34 +188,13 @@ bool bindGlobals(lua_State* L, const luabind::scope& bindings, const std::vector
         return false;
     }
     StackGuard guard(L);
-    const int base = guard.top();
-    const int table = base + 2;
-    const int list = base + 3;
     try {
-        lua_pushcfunction(L, &detail::setGlobalsFromTable);
-        lua_newtable(L);
-        bindings.register_(L);
-        lua_settop(L, table);
-        lua_createtable(L, static_cast<int>(names.size() + ints.size()), 0);
-        int n = 0;
-        for (const std::string& name : names) {
-            lua_pushlstring(L, name.data(), name.size());
-            lua_rawseti(L, list, ++n);
-        }
-        for (const auto& constant : ints) {
-            lua_pushlstring(L, constant.first.data(), constant.first.size());
-            lua_rawseti(L, list, ++n);
-            lua_pushlstring(L, constant.first.data(), constant.first.size());
-            lua_pushinteger(L, constant.second);
-            lua_rawset(L, table);
-        }
-        if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
-            error = topErrorText(L, base);
-            return false;
-        }
-        return true;
-    } catch (const luabind::error& e) {
-        error = topErrorText(L, base);
+        detail::Binding binding{&bindings, &names, &ints, false, nullptr, false};
+        const int status = detail::protectedCall(L, &detail::bindStep, &binding, 0, error);
+        if (binding.collectorStopped) lua_gc(L, LUA_GCRESTART, 0);
+        if (status != LUA_OK) return false;
+        if (!binding.exception) return true;
+        std::rethrow_exception(binding.exception);
     } catch (const std::exception& e) {
         error = e.what();
     } catch (...) {

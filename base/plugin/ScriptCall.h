@@ -3,19 +3,40 @@
 // bindings into the rule checker's state.
 //
 // Callers hold their own Lua lock around every use. Nothing here lets a Lua
-// error escape unprotected: every look-up of a global, every assignment to
-// one and every call runs inside a protected call (a metatable on the
-// globals, such as a "strict globals" guard whose __index or __newindex
-// raises, gives a failed call, never a panic). Texts are pushed as Lua
-// strings of their exact length, ints as Lua integers, bools as Lua booleans.
+// error escape unprotected. Every entry into a state runs all of its Lua work
+// inside one protected call (protectedCall, the one place where the plug-in
+// calls lua_pcall): before it only a light C function and a light userdata
+// (the step's context) are pushed, and neither allocates. The look-up of a
+// global, the pushes of the name and the arguments, the assignment of a
+// global and the call itself happen inside it, so that neither a metatable on
+// the globals (a "strict globals" guard whose __index or __newindex raises),
+// nor a finalizer (__gc) that raises when an allocation runs the collector,
+// nor an allocation the state refuses can make Lua panic: each gives a failed
+// call with Lua's own message ("not enough memory" for a refused
+// allocation).
 //
-//  * callResult<R>(L, name, args...): one result converted to R through
-//    luabind. The function is looked up by name at call time inside the
-//    protected call. A script error (a missing function, or an error raised
-//    by the look-up, included) throws luabind::error with the message on top
-//    of the stack; a result of the wrong Lua type throws luabind::cast_failed.
-//    Use it inside ScriptGuard::run, which restores the stack and logs the
-//    failure.
+// Lua is C here: a Lua error is a longjmp. The steps that raise run in
+// frames that own nothing with a destructor (the arguments reach them as
+// plain pointers and lengths), no C++ exception is let out of a step into
+// Lua (a C++ part of a step catches everything and carries it out in the
+// context, to be rethrown or reported after lua_pcall returns), and a result
+// is converted to its C++ type after the protected call, by reads that
+// neither allocate nor raise. The text of an error value is read without
+// allocating: a string as it is, a number formatted as Lua formats it
+// ("%.14g"), any other value as kNonStringError.
+//
+// Texts are pushed as Lua strings of their exact length, ints as Lua
+// integers, bools as Lua booleans.
+//
+//  * callResult<R>(L, name, args...): one result converted to R (a text, a
+//    bool, a number, or a class registered with luabind, by value: the
+//    conversions that only read the value). The function is looked up by
+//    name at call time inside the protected call. A script error (a missing
+//    function, an error raised by the look-up, a refused allocation or a
+//    raising finalizer included) throws script::LuaError, a luabind::error
+//    that carries the message; a result of the wrong Lua type throws
+//    luabind::cast_failed. The stack is back at its height in every case.
+//    Use it inside ScriptGuard::run, which logs the failure.
 //  * callNoResult(L, name, error, args...): no result wanted; the status is
 //    still read: returns false and sets `error` to the message on failure.
 //    The stack is back at its height in every case.
@@ -24,11 +45,15 @@
 //    set when that raised.
 //  * bindGlobals(L, bindings, names, ints, error): luabind's classes and
 //    functions, and integer constants, made globals of L; see below.
+//  * runFile(L, path, error): loads and runs a script file, both inside the
+//    protected call.
 //
 // ScriptGuard::run(L, failure, body): runs body (which makes the calls),
-// catches luabind::error first and every other exception next, logs them in
-// the failure's words and puts the stack back (a StackGuard) to the height it
-// had when run started. Returns true when body completed.
+// catches luabind::error first (its message from the exception, or from the
+// top of the stack for one that luabind threw itself) and every other
+// exception next, logs them in the failure's words and puts the stack back
+// (a StackGuard) to the height it had when run started. Returns true when
+// body completed.
 // lockedRun(mutex, state, site, failure, body): the script-call block of both
 // services: the service's Lua lock, its state read under it, and body(L) run
 // inside ScriptGuard::run; the outcome says which of the three it came to.
@@ -39,12 +64,16 @@
 #include <luabind/luabind.hpp>
 #include <lua.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <typeinfo>
 #include <vector>
 
 #include "host/utils/Log.h"
@@ -58,7 +87,8 @@ extern const char* const kNonStringError;  // "(error object is not a string)"
 // failed no-result call is logged with it so that both kinds of call read alike.
 extern const char* const kLuaErrorWhat;
 
-// Restores the Lua stack to its height at construction.
+// Restores the Lua stack to its height at construction. Neither reading nor
+// lowering the top allocates or raises.
 class StackGuard {
 public:
     explicit StackGuard(lua_State* L) : m_L(L), m_nTop(L ? lua_gettop(L) : 0) {}
@@ -74,96 +104,139 @@ private:
     int m_nTop;
 };
 
-// The text on top of the stack: the string, or kNonStringError for another
-// value, or "" for an empty stack. Does not pop.
+// A failed script call: luabind::error (what() is kLuaErrorWhat) with the
+// text of Lua's error value. Copying it never throws.
+class LuaError : public luabind::error {
+public:
+    LuaError(lua_State* L, std::string message)
+        : luabind::error(L), m_message(std::make_shared<const std::string>(std::move(message))) {}
+    const std::string& message() const noexcept { return *m_message; }
+
+private:
+    std::shared_ptr<const std::string> m_message;
+};
+
+// The text of the value at `index`: a string as it is, a number as Lua
+// would write it, kNonStringError for any other value. Never allocates in
+// Lua, never raises a Lua error.
+std::string errorText(lua_State* L, int index);
+
+// The text on top of the stack (errorText), or "" for an empty stack or a
+// top at or below baseTop. Does not pop.
 std::string topErrorText(lua_State* L, int baseTop = 0);
 
-inline void pushArg(lua_State* L, const std::string& s) { lua_pushlstring(L, s.data(), s.size()); }
-inline void pushArg(lua_State* L, const char* s) { lua_pushstring(L, s); }
-inline void pushArg(lua_State* L, bool b) { lua_pushboolean(L, b ? 1 : 0); }
-inline void pushArg(lua_State* L, int n) { lua_pushinteger(L, n); }
-inline void pushArg(lua_State* L, int64_t n) { lua_pushinteger(L, static_cast<lua_Integer>(n)); }
-inline void pushArg(lua_State* L, uint64_t n) { lua_pushinteger(L, static_cast<lua_Integer>(n)); }
-inline void pushArgs(lua_State*) {}
-template <typename A, typename... R>
-void pushArgs(lua_State* L, const A& a, const R&... rest) {
-    pushArg(L, a);
-    pushArgs(L, rest...);
+namespace detail {
+
+// An argument as a protected step pushes it: plain data only.
+struct Arg {
+    enum Kind { Nil, Text, Integer, Boolean };
+    Kind kind;
+    const char* text;
+    std::size_t length;
+    lua_Integer integer;
+};
+inline Arg argOf(const std::string& s) { return Arg{Arg::Text, s.data(), s.size(), 0}; }
+inline Arg argOf(const char* s) {
+    return s ? Arg{Arg::Text, s, std::strlen(s), 0} : Arg{Arg::Nil, nullptr, 0, 0};
+}
+inline Arg argOf(bool b) { return Arg{Arg::Boolean, nullptr, 0, b ? 1 : 0}; }
+inline Arg argOf(int n) { return Arg{Arg::Integer, nullptr, 0, static_cast<lua_Integer>(n)}; }
+inline Arg argOf(int64_t n) { return Arg{Arg::Integer, nullptr, 0, static_cast<lua_Integer>(n)}; }
+inline Arg argOf(uint64_t n) { return Arg{Arg::Integer, nullptr, 0, static_cast<lua_Integer>(n)}; }
+
+// What the call step does: look `name` up, call it with `args`, keep
+// `results` (0 or 1) results; or, with `assign`, assign args[0] to the
+// global `name`.
+struct NamedCall {
+    const char* name;
+    const Arg* args;
+    int argCount;
+    int results;
+    bool assign;
+};
+
+// The step of a NamedCall (a lua_CFunction; its context is argument 1).
+int namedCallStep(lua_State* L);
+
+// Runs step in protected mode with `context` as its one argument (a light
+// userdata) and `results` results, which are left on the stack on success.
+// On failure returns Lua's status, sets `error` to the text of the error
+// value and drops that value: the stack is back at its height. A later
+// message handler goes here: every protected call of the plug-in comes
+// through this function.
+int protectedCall(lua_State* L, lua_CFunction step, void* context, int results, std::string& error);
+
+// Runs a NamedCall; see protectedCall.
+template <typename... A>
+int protectedNamedCall(lua_State* L, const char* name, int results, bool assign, std::string& error,
+                       const A&... args) {
+    const Arg list[sizeof...(A) + 1] = {argOf(args)..., Arg{Arg::Nil, nullptr, 0, 0}};
+    NamedCall call{name, list, static_cast<int>(sizeof...(A)), results, assign};
+    return protectedCall(L, &namedCallStep, &call, results, error);
 }
 
-namespace detail {
-// lua_CFunctions run inside a protected call.
-// Argument 1 is the name of a global function, the others its arguments:
-// looks the function up and calls it, giving back all of its results.
-int callGlobalByName(lua_State* L);
-// Argument 1 is a name, argument 2 a value: assigns the global.
-int setGlobalByName(lua_State* L);
-// Argument 1 is a table, argument 2 a list of names: assigns each named
-// entry of the table to the global of that name, in the list's order.
-int setGlobalsFromTable(lua_State* L);
+// Converts the value on top of the stack to R as luabind would, without
+// allocating in Lua and without raising: luabind::cast_failed for a value of
+// another type.
+template <typename R>
+R convertTop(lua_State* L) {
+    typename boost::mpl::apply_wrap2<luabind::detail::default_policy, R, luabind::detail::lua_to_cpp>::type converter;
+    if (converter.match(L, LUABIND_DECORATE_TYPE(R), -1) < 0) throw luabind::cast_failed(L, typeid(R));
+    return converter.apply(L, LUABIND_DECORATE_TYPE(R), -1);
+}
+
 }  // namespace detail
 
-// One result through luabind (see the header comment). luabind calls the
-// look-up-and-call function in protected mode with the name as its first
-// argument, so the look-up itself is protected too.
+// One result (see the header comment).
 template <typename R, typename... A>
 R callResult(lua_State* L, const char* name, const A&... args) {
-    lua_pushcfunction(L, &detail::callGlobalByName);
-    luabind::object byName(luabind::from_stack(L, -1));
-    lua_pop(L, 1);
-    R result = luabind::call_function<R>(byName, name, args...);
-    return result;
+    StackGuard guard(L);
+    std::string error;
+    if (detail::protectedNamedCall(L, name, 1, false, error, args...) != LUA_OK) throw LuaError(L, std::move(error));
+    return detail::convertTop<R>(L);
 }
 
-// Runs fn(name, args...) in protected mode, without results: false with
-// `error` set to the message when it raised. The stack is back at its height
-// in every case; a null state makes no call.
+// No result wanted; reads the status. A null state makes no call.
 template <typename... A>
-bool protectedNamedCall(lua_State* L, lua_CFunction fn, const char* name, std::string& error, const A&... args) {
+bool callNoResult(lua_State* L, const char* name, std::string& error, const A&... args) {
     if (L == nullptr) {
         error.clear();
         return false;
     }
     StackGuard guard(L);
-    lua_pushcfunction(L, fn);
-    lua_pushstring(L, name);
-    pushArgs(L, args...);
-    if (lua_pcall(L, static_cast<int>(sizeof...(A)) + 1, 0, 0) != LUA_OK) {
-        error = topErrorText(L, guard.top());
-        return false;
-    }
-    return true;
-}
-
-// No result wanted; reads the status.
-template <typename... A>
-bool callNoResult(lua_State* L, const char* name, std::string& error, const A&... args) {
-    return protectedNamedCall(L, &detail::callGlobalByName, name, error, args...);
+    return detail::protectedNamedCall(L, name, 0, false, error, args...) == LUA_OK;
 }
 
 // Assigns the global `name`; reads the status as callNoResult does.
 template <typename V>
 bool setGlobal(lua_State* L, const char* name, const V& value, std::string& error) {
-    return protectedNamedCall(L, &detail::setGlobalByName, name, error, value);
+    if (L == nullptr) {
+        error.clear();
+        return false;
+    }
+    StackGuard guard(L);
+    return detail::protectedNamedCall(L, name, 0, true, error, value) == LUA_OK;
 }
 
 // Integer constants for bindGlobals, assigned in their order.
 typedef std::vector<std::pair<std::string, int>> IntGlobals;
 
 // Makes luabind's classes and functions of `bindings`, then `ints`, globals
-// of L. luabind registers the bindings into a plain table of their own
-// (where no metamethod runs); the entries named in `names`, in that order,
-// and the constants are then assigned to the globals inside one protected
-// call. An error raised there (or an exception while luabind registers) sets
-// `error` (Lua's message, or the exception's text) and gives false; the
-// assignments made before it stay. A name in `names` that the bindings do
-// not define is not assigned. The stack is back at its height in every case.
-// Never throws.
+// of L, all inside one protected call. luabind registers the bindings into a
+// plain table of their own (where no metamethod runs), with the collector
+// stopped meanwhile (luabind's registration is C++ that calls Lua directly:
+// no finalizer may raise across it); the entries named in `names`, in that
+// order, and the constants are then assigned to the globals. An error raised
+// there (or an exception while luabind registers) sets `error` (Lua's
+// message, or the exception's text) and gives false; the assignments made
+// before it stay. A name in `names` that the bindings do not define is not
+// assigned. The stack is back at its height in every case. Never throws.
 bool bindGlobals(lua_State* L, const luabind::scope& bindings, const std::vector<std::string>& names,
                  const IntGlobals& ints, std::string& error);
 
-// Loads and runs a script file; on failure sets `error` to Lua's message.
-// The stack is back at its height in every case.
+// Loads and runs a script file (both inside the protected call); on failure
+// sets `error` to Lua's message. The stack is back at its height in every
+// case.
 bool runFile(lua_State* L, const std::string& path, std::string& error);
 
 // How a failure is logged. `onLuaError` is a boost.format text; its
@@ -218,6 +291,8 @@ public:
         try {
             body();
             return true;
+        } catch (const LuaError& e) {
+            logFailure(site, failure, e.what(), e.message());
         } catch (const luabind::error& e) {
             logFailure(site, failure, e.what(), topErrorText(L, guard.top()));
         } catch (...) {

@@ -1,7 +1,9 @@
 // No Lua error reaches the host: every operation family that calls a script
 // survives a script whose globals are guarded by a raising metatable ("strict
 // globals") and a script that lacks the function, logs its own line and ends
-// with its failure value; the rule-checker bindings survive a guarded state.
+// with its failure value; the entry points survive a refused allocation and a
+// raising finalizer at any point of the call; the rule-checker bindings
+// survive a guarded state.
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -13,6 +15,7 @@
 #include "rulechecker/RuleChecker.h"
 #include "host/vkbase/RuleCheckerState.h"
 #include "tests/support/CatalogueAccess.h"
+#include "tests/support/LuaFaults.h"
 
 namespace pqservice {
 struct CppCategoryTestAccess::Local {
@@ -234,6 +237,166 @@ TEST_F(ScriptSafety, EveryScriptCallingFamilySurvivesStrictGlobalsAndMissingFunc
                 logged.push_back(messages[i]);
             }
             EXPECT_EQ(logged, expected);
+        }
+    }
+}
+
+// An entry point under an injected fault: run(code, under) makes the call
+// inside under(...) (the fault is armed only there) and is true when it
+// answered right; codes are fresh for every call, so that no memo or cache
+// answers in place of the script.
+typedef std::function<void(const std::function<void()>&)> Under;
+struct FaultRow {
+    const char* label;
+    std::function<bool(const std::string& code, const Under& under)> run;
+    // Its lines at WARN and above after a failure, "{msg}" for the Lua
+    // message. With `anyOf`, the operation makes several calls and the fault
+    // ends the one it strikes: at least one line at INFO and above other
+    // than its success lines, each one of these.
+    std::vector<std::string> lines;
+    bool anyOf = false;
+};
+
+// The messages of the captured lines at `level` and above, but for the
+// lines that report a success.
+std::vector<std::string> failureLines(const utils::CLogCapture& capture, int level = utils::LOG_WARN) {
+    std::vector<std::string> out;
+    const std::vector<utils::CapturedLog> lines = capture.lines();
+    const std::vector<std::string> messages = capture.messages();
+    for (std::size_t i = 0; i < lines.size() && i < messages.size(); ++i)
+        if (lines[i].level >= level && messages[i].find(" success") == std::string::npos)
+            out.push_back(messages[i]);
+    return out;
+}
+
+const char* const kAnsweringScript = R"lua(
+indexWrites = 0
+function getBondInfo(market, code) return '{"content": [["issuer", "X"]]}' end
+function updateCategoryIndexTable(param) indexWrites = indexWrites + 1 end
+function isStockInLuaCategory(market, code, name, id) return id == 10001 end
+function getStartTradeDate(market, code) return "2020-01-02" end
+function queryBondInfo(param, json) bondInfo = json end
+function initLuaCategory(param) end
+function queryThirdCategory(first, last, param) return StringVector() end
+)lua";
+
+// For every n from 1 until the call completes untouched: a refused nth
+// allocation and, separately, a finalizer raising at the nth collector
+// step. Each time the call ends with its failure value, logs its family's
+// line with Lua's message, leaves both stacks at their height, and the next
+// call answers right. Today's pushes outside protection make Lua panic here.
+TEST_F(ScriptSafety, EntryPointsSurviveARefusedAllocationOrARaisingFinalizerAnywhere) {
+    start(kAnsweringScript);
+    cat().updateLogicGroupingCategory(
+        70001, R"({"m_logicCategory": [{"m_nCatalogID": [10001], "m_logicalOperation": [0]}]})");
+    const std::string cpp = "[pqservice::CppCategory::";
+    const std::string lua = "[pqservice::LuaCategory::";
+    const std::string generic = "execute function run lua runtime error, run script error {msg} when luabind";
+    const std::string scriptCategory =
+        lua + "isStockInLuaCategory] [lua] run lua func [isStockInLuaCategory] error, {msg}";
+    const std::vector<FaultRow> rows = {
+        {"getBondInfo",
+         [&](const std::string& code, const Under& under) {
+             std::vector<std::pair<std::string, std::string>> info;
+             under([&] { info = cat().getBondInfo("SH", code); });
+             return info == std::vector<std::pair<std::string, std::string>>{{"issuer", "X"}};
+         },
+         {cpp + "getBondInfo] " + generic}},
+        {"writeCategoryIndexTable",
+         [&](const std::string&, const Under& under) {
+             const std::string before = eval("return tostring(indexWrites)");
+             under([&] { cat().writeCategoryIndexTable(); });
+             return eval("return tostring(indexWrites)") == std::to_string(std::stoi(before) + 1);
+         },
+         {cpp + "writeCategoryIndexTable] " + generic}},
+        {"queryBondInfo: a global set, then a call",
+         [&](const std::string& code, const Under& under) {
+             under([&] { cat().queryBondInfo(code); });
+             return eval("return bondInfo") == code;
+         },
+         {cpp + "queryBondInfo] " + generic}},
+        {"isStockInLuaCategory",
+         [&](const std::string& code, const Under& under) {
+             bool member = false;
+             under([&] { member = luaCategory().isStockInLuaCategory("SH", code, "x", 10001); });
+             return member;
+         },
+         {scriptCategory}},
+        {"a logic group over a script-defined operand",
+         [&](const std::string& code, const Under& under) {
+             bool member = false;
+             under([&] { member = cat().isStockInCppCategory("SH", code, "x", 70001); });
+             return member;
+         },
+         {scriptCategory}},
+        {"getStartTradeDate",
+         [&](const std::string& code, const Under& under) {
+             std::string out;
+             bool read = false;
+             under([&] { read = luaCategory().getStartTradeDate("SH", code, out); });
+             return read && out == "2020-01-02";
+         },
+         {lua + "getStartTradeDate] [lua] run lua error [getStartTradeDate] lua runtime error"}},
+        {"init: the script file, calls without result, the third categories",
+         [&](const std::string&, const Under& under) {
+             under([&] { luaCategory().init(conf); });
+             return true;
+         },
+         {lua + "init] [lua] init lua state fail, {msg}", lua + "init] [lua] run lua func [initLuaCategory] error, {msg}",
+          lua + "setThirdCategory] [lua] run lua func [queryThirdCategory] error, {msg}"},
+         true},
+    };
+
+    LuaFaults faults({cat().luaState(), luaCategory().luaState()});
+    int serial = 0;
+    auto freshCode = [&] { return std::to_string(700000 + ++serial); };
+    const int kLimit = 20000;
+    for (LuaFaults::Kind kind : {LuaFaults::Kind::RefuseAllocation, LuaFaults::Kind::RaisingFinalizer}) {
+        SCOPED_TRACE(LuaFaults::message(kind));
+        for (const FaultRow& row : rows) {
+            SCOPED_TRACE(row.label);
+            int n = 1;
+            for (; n < kLimit; ++n) {
+                SCOPED_TRACE("n = " + std::to_string(n));
+                const int catalogueTop = lua_gettop(cat().luaState());
+                const int serviceTop = lua_gettop(luaCategory().luaState());
+                std::vector<std::string> logged;
+                bool right = false;
+                {
+                    utils::CLogCapture capture;
+                    right = row.run(freshCode(), [&](const std::function<void()>& op) {
+                        faults.arm(kind, n);
+                        op();
+                        faults.disarm();
+                    });
+                    logged = failureLines(capture, row.anyOf ? utils::LOG_INFO : utils::LOG_WARN);
+                }
+                EXPECT_EQ(lua_gettop(cat().luaState()), catalogueTop);
+                EXPECT_EQ(lua_gettop(luaCategory().luaState()), serviceTop);
+                if (!faults.fired()) {
+                    EXPECT_TRUE(right);
+                    EXPECT_EQ(logged, std::vector<std::string>());
+                    break;
+                }
+                std::vector<std::string> expected;
+                for (const std::string& line : row.lines) expected.push_back(fill(line, LuaFaults::message(kind)));
+                if (row.anyOf) {
+                    EXPECT_FALSE(logged.empty());
+                    for (const std::string& line : logged)
+                        EXPECT_NE(std::find(expected.begin(), expected.end(), line), expected.end()) << line;
+                } else {
+                    EXPECT_FALSE(right);
+                    EXPECT_EQ(logged, expected);
+                }
+                // The next call, without the fault, answers right.
+                utils::CLogCapture capture;
+                EXPECT_TRUE(row.run(freshCode(), [](const std::function<void()>& op) { op(); }));
+                EXPECT_EQ(failureLines(capture, row.anyOf ? utils::LOG_INFO : utils::LOG_WARN),
+                          std::vector<std::string>());
+                if (::testing::Test::HasFailure()) return;
+            }
+            EXPECT_LT(n, kLimit);
+            EXPECT_GT(n, 1);  // the fault did strike the call
         }
     }
 }
