@@ -469,3 +469,55 @@ items["[10001]"] = function() error("items gone", 0) end
 }
 
 }  // namespace
+
+namespace {
+
+// The script category 10001 holds SH 600000; every read fails while `broken`.
+const char* const kBrokenScriptCategory = R"lua(
+broken = true
+function isStockInLuaCategory(market, code, name, id)
+    if broken then error("category store unreachable", 0) end
+    return id == 10001 and code == "600000"
+end
+)lua";
+
+TEST_F(LogicWriterTest, ACategoryWithAMemberTestWithoutAnswerKeepsItsRows) {
+    loadScript();
+    startScriptCategories(kBrokenScriptCategory);
+    addInstrument("SH", "600000");
+    define(70001, -1, "[10001]", "[0]");  // the item pass asks first
+    define(70002, 22, "[10001]", "[0]");  // the item pass with attributes
+    define(70003, -1, "[10002]", "[0]");  // no items: the instrument pass asks
+    define(70004, -1, "[1001]", "[0]");   // no script read
+    lua(R"(items['[10001]'] = '{"categorys":[{"Market":"SZ","Code":"000009","Name":"n","Attr1":"a",'
+           .. '"Attr2":"","Attr3":"","Attr":1}]}')");
+    for (const char* id : {"70001", "70002", "70003", "70004"}) lua(std::string("tables['") + id + "'] = 'old rows'");
+    utils::CLogCapture capture;
+    cat().writeLogicGroupingCategoryTable(-1, 1);
+
+    std::vector<std::string> problems;
+    for (const std::string& line : logLines(capture))
+        if (line.compare(0, 5, "INFO ") != 0) problems.push_back(line);
+    const std::string read = "ERROR [pqservice::LuaCategory::isStockInLuaCategory] [lua] run lua func "
+                             "[isStockInLuaCategory] error, category store unreachable";
+    auto kept = [](int id) {
+        return "WARN [pqservice::CppCategory::writeLogicGroupingCategoryTable] a member test of logic grouping "
+               "category " + std::to_string(id) + " could not be answered; its table is left as it was";
+    };
+    // One read tried for each category, which is then left.
+    EXPECT_EQ(problems, (std::vector<std::string>{read, kept(70001), read, kept(70002), read, kept(70003)}));
+    for (const std::string& call : calls()) {
+        for (const char* id : {"70001", "70002", "70003"}) EXPECT_EQ(call.find(id), std::string::npos) << call;
+    }
+    for (int id : {70001, 70002, 70003}) EXPECT_EQ(table(id), "old rows") << id;
+    EXPECT_EQ(table(70004), "[[\"0\", \"600000\", \"SH\", \"600000\", \"\", \"0\", \"\"]]");
+
+    // Once the reads work, the next round writes them.
+    serviceLua("broken = false");
+    cat().writeLogicGroupingCategoryTable(-1, 1);
+    EXPECT_EQ(table(70001), "[[\"0\", \"600000\", \"SH\", \"600000\", \"\", \"0\", \"\"]]");
+    EXPECT_EQ(table(70002), "[[\"0\", \"600000\", \"SH\", \"600000\", \"\", \"0\", \"\"]]");
+    EXPECT_EQ(table(70003), "[]");
+}
+
+}  // namespace

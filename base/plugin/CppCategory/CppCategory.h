@@ -301,14 +301,18 @@ public:
     // ("updateConditionalCategoryTableFromLuaCategory"(param, scope, id)).
     // Holds no lock while it tests; m_luaMutex only for each call, never
     // together with m_conditionalMutex. A failed call is logged (ERROR) and
-    // the next category follows.
+    // the next category follows. A category for which a member test could
+    // not be answered (its data could not be read, logged where the read
+    // failed) is not sent: the test stops there, a WARN line names it, and
+    // its stored rows stay.
     void writeConditionalCategoryTable();
     // Appends to rows the "20" element of every OTC instrument of the kind
     // that the category's scope selects (5501 1, 5502 0, 5503 all, 5504 2,
-    // 5507 6) that is in the category and on an OTC market. Locks
-    // m_conditionalMutex while it takes the list (the instrument centre's own
-    // lock inside), not while it tests.
-    void otcConditionalCategory(std::string& rows, int id);
+    // 5507 6) that is in the category and on an OTC market. False, at the
+    // first test that could not be answered, when the rows are not to be
+    // sent. Locks m_conditionalMutex while it takes the list (the instrument
+    // centre's own lock inside), not while it tests.
+    bool otcConditionalCategory(std::string& rows, int id);
     // "updateConditionalCategoryIndexTable"(param) under m_luaMutex; a
     // failure is logged (ERROR).
     void writeCategoryConditionIndexTable();
@@ -345,7 +349,10 @@ public:
     // Sends the member rows of every grouping category over the host's
     // instruments ("updateGroupingCategoryTable"(id text, rows, param)). Holds
     // no lock while it tests; m_luaMutex only around each call. A failed call
-    // is logged (ERROR) and the next category follows.
+    // is logged (ERROR) and the next category follows. A category for which
+    // a member test could not be answered (logged where the read failed) is
+    // not sent: the test stops there, a WARN line names it, and its stored
+    // rows stay.
     void writeGroupingCategoryTable();
 
     // op 0: unregisters the id and drops its nested node and token list.
@@ -378,8 +385,12 @@ public:
     // Otherwise writes the rows of the id (id >= 0) or of every category with
     // a token list (id < 0): the items of its item categories
     // ("queryStockCategoryItemsByCategoryList") and the host's instruments in
-    // the category. A category whose item query fails is logged and left as
-    // it was. Holds m_luaMutex only around each call.
+    // the category, in one replacing call ("updateGroupingCategoryTable"), so
+    // that a refused or failed call leaves the stored rows as they were. A
+    // category whose item query fails, or for which a member test could not
+    // be answered (logged where the read failed; the test stops there), is
+    // logged (WARN) and left as it was. Holds m_luaMutex only around each
+    // call.
     void writeLogicGroupingCategoryTable(int id, int op);
 
     // Whether some sub-group accepts the instrument: every (id, flag) pair of
@@ -503,6 +514,9 @@ private:
     enum class MembershipTest { LogicGroup, Conditional, Industry, Issuer, Rating, ComponentStock, AbShare,
                                 FtProduct, System };
     static MembershipTest membershipTestOf(int id);
+    // isStockInCppCategory with Unknown for a test that could not read its
+    // data or that threw (both logged, neither memoised).
+    MembershipAnswer cppAnswer(const std::string& market, const std::string& code, const std::string& name, int id);
     bool isStockInCategory_base(const std::string& market, const std::string& code, const std::string& name, int id) const;
     // The base path and the issuer test with Unknown for data that could not
     // be read: a failed read of the script category service (a script error,
@@ -517,6 +531,10 @@ private:
     bool isStockInRatingCategory(const std::string& code, int id) const;
     // Tests of the user-defined kinds and special sets (their own files).
     bool isStockInCategory_logicGroup(const std::string& market, const std::string& code, const std::string& name, int id) const;
+    // The table writer's logic-group test: a test that throws is logged
+    // (ERROR) and Unknown.
+    MembershipAnswer logicGroupRowAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                         int id) const;
     // (the industry, issuer, component-stock, AB and conditional tests are public, above)
 
     // ---- conditional categories (ConditionalMembership.cpp, ConditionalWriters.cpp, Conditional.cpp) ----
@@ -616,10 +634,12 @@ private:
     // list, logged). Locks m_logicGroupingMutex (m_nestMutex, m_logicItemsMutex
     // inside).
     void storeLogicGroupingDefinition(int id, const LogicDefinition& definition);
-    // The member rows of one logic-grouping category, "[...]"; false when its
-    // items could not be read.
-    bool logicGroupingRows(int id, const std::map<std::string, boost::shared_ptr<CInstrumentDetail>>& instruments,
-                           std::string& list);
+    // The member rows of one logic-grouping category, "[...]": Read, or why
+    // there are none to send (its items could not be read; a member test
+    // could not be answered, where the tests stop).
+    enum class RowsRead { Read, ItemsUnreadable, MemberUnknown };
+    RowsRead logicGroupingRows(int id, const std::map<std::string, boost::shared_ptr<CInstrumentDetail>>& instruments,
+                               std::string& list);
     // The id's nested children become `children` (node created when absent).
     // Locks m_nestMutex.
     void setNestCategoryChildren(int id, const std::vector<int>& children);
