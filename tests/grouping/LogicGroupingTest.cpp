@@ -390,9 +390,8 @@ TEST_F(LogicWriterTest, TradeType0LeavesHostInstrumentsToTheInstrumentPassWhichD
     EXPECT_EQ(table(70002), "[[\"-1\", \"920001\", \"BJ\", \"bj1\", \"\", \"\", \"北京\"], "
                             "[\"7\", \"00001\", \"HGT\", \"长和\", \"\", \"0\", \"\"], "
                             "[\"0\", \"600000\", \"SH\", \"浦发\", \"\", \"0\", \"\"]]");
-    EXPECT_EQ(calls(), (std::vector<std::string>{"items|[]|P", "delete|70002|P", "update|70002|P"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"items|[]|P", "update|70002|P"}));
     EXPECT_EQ(logLines(capture), (std::vector<std::string>{"INFO start writeLogicGroupingCategoryTable ",
-                                                           "INFO done deleteGroupingCategoryTable.categoryId 70002",
                                                            "INFO end writeLogicGroupingCategoryTable "}));
 }
 
@@ -453,22 +452,38 @@ items["[10001]"] = function() error("items gone", 0) end
     EXPECT_EQ(table(70004), "[]");
     EXPECT_EQ(table(70005), "old rows");
     EXPECT_EQ(table(70006), "[]");
-    EXPECT_EQ(calls(), (std::vector<std::string>{"items|[]|P", "delete|70004|P", "update|70004|P",
-                                                 "items|[10001]|P", "items|[]|P", "delete|70006|P",
+    EXPECT_EQ(calls(), (std::vector<std::string>{"items|[]|P", "update|70004|P", "items|[10001]|P", "items|[]|P",
                                                  "update|70006|P"}));
     EXPECT_EQ(logLines(capture),
               (std::vector<std::string>{
                   "INFO start writeLogicGroupingCategoryTable ",
-                  "INFO done deleteGroupingCategoryTable.categoryId 70004",
                   "ERROR [pqservice::CppCategory::getCategoryItemsByLogicCategoryId] execute function run lua runtime "
                   "error, run script error items gone when luabind",
                   "WARN [pqservice::CppCategory::writeLogicGroupingCategoryTable] the items of logic grouping "
                   "category 70005 could not be read; its table is left as it was",
-                  "INFO done deleteGroupingCategoryTable.categoryId 70006",
                   "INFO end writeLogicGroupingCategoryTable "}));
 }
 
 }  // namespace
+
+TEST_F(LogicWriterTest, ARefusedUpdateKeepsTheStoredRows) {
+    loadScript();
+    addInstrument("SH", "600000");
+    define(70001, -1, "[1001]", "[0]");
+    define(70002, -1, "[1001]", "[0]");
+    items(R"({"categorys":[]})");
+    lua("tables['70001'] = 'old rows' tables['70002'] = 'old rows' failUpdate = true");
+    utils::CLogCapture capture;
+    cat().writeLogicGroupingCategoryTable(-1, 1);
+    // One replacing call per category, no delete before it.
+    EXPECT_EQ(calls(), (std::vector<std::string>{"items|[]|P", "update|70001|P", "items|[]|P", "update|70002|P"}));
+    const std::string refused = "ERROR [pqservice::CppCategory::writeLogicGroupingCategoryTable] execute function "
+                                "run lua runtime error, run script error update refused when luabind";
+    EXPECT_EQ(logLines(capture), (std::vector<std::string>{"INFO start writeLogicGroupingCategoryTable ", refused,
+                                                           refused, "INFO end writeLogicGroupingCategoryTable "}));
+    EXPECT_EQ(table(70001), "old rows");
+    EXPECT_EQ(table(70002), "old rows");
+}
 
 namespace {
 

@@ -368,14 +368,11 @@ void CppCategory::writeLogicGroupingCategoryTable(int id, int op) {
                    c);
             continue;
         }
-        const std::string idText = intToString(c);
+        // One call replaces the category's rows: a refused or failed call
+        // (logged) leaves the stored rows as they were.
         boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        if (script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
-                                             "deleteGroupingCategoryTable", idText, m_mysqlConf.toParam())) {
-            PQ_LOG_PROGRESS(utils::LOG_INFO, "done deleteGroupingCategoryTable.categoryId %1%", c);
-        }
         script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
-                                         "updateGroupingCategoryTable", idText, list, m_mysqlConf.toParam());
+                                         "updateGroupingCategoryTable", intToString(c), list, m_mysqlConf.toParam());
     }
     PQ_LOG_PROGRESS(utils::LOG_INFO, "end writeLogicGroupingCategoryTable ");
 }
