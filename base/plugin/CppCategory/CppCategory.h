@@ -271,9 +271,13 @@ public:
     // topology and the registry entries 50001 to 59998, reads each id with
     // readConditionalCategory, in list order, and empties the memo again. A
     // failed id query (or no Lua state) is logged and changes nothing; a
-    // successful empty list removes every conditional category; a failure
-    // while applying the list (a text that does not parse included) is
-    // logged and ends the reload there. Locks the memo, m_luaMutex (for
+    // successful empty list removes every conditional category; a listed id
+    // whose own read fails (a failed call, an institution that is not an
+    // integer, a condition that does not parse) keeps its stored condition
+    // and nested node, and for a failed call its registration, or stays
+    // absent when it had none; a failure while applying the list (a list
+    // text that does not parse included) is logged and ends the reload
+    // there. Locks the memo, m_luaMutex (for
     // the call only), m_conditionalMutex, m_nestMutex and m_categoryMutex,
     // one at a time, then, per id, as readConditionalCategory.
     void readConditionalCategoryIds();
@@ -608,6 +612,14 @@ private:
     enum class DefinitionRead { Empty, Unreadable, Read };
     // The grouping record of a definition text ("description"). Takes no lock.
     DefinitionRead parseGroupingDefinition(const std::string& json, boost::shared_ptr<CSysCategoryGroup>& out) const;
+    // How one conditional id was read (Conditional.cpp): the call failed (or
+    // no Lua state), its condition could not be read (logged; the id is
+    // registered), or done (a condition stored, or none).
+    enum class ConditionalRead { Failed, Unreadable, Done };
+    // readConditionalCategory, telling how the id was read.
+    ConditionalRead loadConditionalCategory(int id);
+    // updateConditionalCategory, telling how the condition read.
+    DefinitionRead storeConditionalCategory(int id, std::string condition);
     // The texts of one grouping category: "queryGroupingCategory", then (when
     // that call succeeded) "queryCategoryName" and "queryCategoryInstitution"
     // (an integer text). Each failure is logged (ERROR). Locks m_luaMutex for
