@@ -103,6 +103,40 @@ TEST_F(LuaState, GetCategoryGivesTheRecordOrNil) {
     EXPECT_EQ(cat().getCategories().size(), 1u);  // the absent id was not inserted
 }
 
+TEST_F(LuaState, AScriptWritesItsOwnCopyOfARecordNeverTheCatalogues) {
+    loadScript("");
+    Access::addCategory(cat(), 3001, "bonds", "IF", ZV_CST_SYSTEM, ZV_CTT_STOCK, 5);
+    Access::addCategory(cat(), 2101, "futures", "IF", ZV_CST_SYSTEM, ZV_CTT_FUTURE, -1);
+    const boost::shared_ptr<CCategoryInfo> held = cat().getCategory(3001);
+    // Every bound field written, then read back through a second call.
+    EXPECT_EQ(eval("local c = getCategory(3001) c.m_strName = 'x' c.m_strDescription = 'y' c.m_nCategoryId = 9 "
+                   "c.m_eSysType = 8 c.m_eTradeType = 1 c.m_nInstitution = 7 c.m_strExtra = 'e' "
+                   "getCategory(2101).m_strDescription = 'IC' "
+                   "local d = getCategory(3001) return c.m_strName .. '/' .. d.m_strName .. '/' .. d.m_nCategoryId"),
+              "x/bonds/3001");
+    for (const boost::shared_ptr<CCategoryInfo>& record : {held, cat().getCategory(3001)}) {
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->m_nCategoryId, 3001);
+        EXPECT_EQ(record->m_strName, "bonds");
+        EXPECT_EQ(record->m_strDescription, "IF");
+        EXPECT_EQ(record->m_eSysType, ZV_CST_SYSTEM);
+        EXPECT_EQ(record->m_eTradeType, ZV_CTT_STOCK);
+        EXPECT_EQ(record->m_nInstitution, 5);
+        EXPECT_EQ(record->m_strExtra, "");
+    }
+    EXPECT_EQ(cat().getCategory(3001), held);  // the catalogue's own record, not replaced
+    EXPECT_EQ(cat().getCategory(2101)->m_strDescription, "IF");
+    EXPECT_FALSE(cat().getCategory(9));
+    EXPECT_EQ(cat().getCategories().size(), 2u);
+    // The futures product test still reads the catalogue's description.
+    CInstrumentDetailPtr future(new CInstrumentDetail());
+    future->ExchangeID = "CFFEX";
+    future->InstrumentID = "IF2406";
+    future->ProductCode = "IF";
+    TraderCenter::instance()->getDataCenter()->addInstrument(future);
+    EXPECT_TRUE(cat().isStockInCategoryForTS("CFFEX", "IF2406", "", 2101));
+}
+
 TEST_F(LuaState, GetDescriptionOnlyForNativeFuturesIds) {
     loadScript("");
     Access::descriptions(cat())[2101] = "{\"d\":1}";

@@ -316,20 +316,38 @@ TEST_F(ConditionalReload, AnUnreadableListIsLoggedWithTheDatabaseSettings) {
     for (const std::string& m : messages()) EXPECT_EQ(m.find("secret"), std::string::npos);
 }
 
-TEST_F(ConditionalReload, AnIdThatFailsIsSkipped) {
+TEST_F(ConditionalReload, AnIdWhoseReadFailsKeepsWhatItHad) {
+    const boost::shared_ptr<pqservice::CConditionalCategory> held1 = LocalAccess::record(cat(), 50001);
+    const boost::shared_ptr<pqservice::CConditionalCategory> held9 = LocalAccess::record(cat(), 50009);
+    const boost::shared_ptr<pqservice::CCategoryInfo> registered1 = cat().getCategory(50001);
+    ASSERT_TRUE(held1 && held9 && registered1);
     setText("conditions['50002']", conditionText(1101, 2001, anyValue()));
     setText("conditions['50003']", "{\"description\": 1}");
-    catalogueLua(R"(idsText = '{"ids": [50001, 50002, 50003, 7.9]}'; institutions['50001'] = 'x')");
+    setText("conditions['50004']", conditionText(1101, 2001, anyValue()));
+    setText("conditions['50009']", "{\"description\": 1}");
+    // 50001 and 50004: the read fails; 50003 and 50009: the condition cannot
+    // be read (50001 and 50009 were held, 50003 and 50004 were not).
+    catalogueLua(R"(idsText = '{"ids": [50001, 50002, 50003, 50004, 50009, 7.9]}'
+                    institutions['50001'] = '12a' institutions['50004'] = '12a')");
     cat().readConditionalCategoryIds();
-    EXPECT_EQ(cat().getAllConditionalCategoryIds(), (std::vector<int>{50002}));
-    EXPECT_FALSE(cat().getCategory(50001));
+    EXPECT_EQ(cat().getAllConditionalCategoryIds(), (std::vector<int>{50001, 50002, 50009}));
+    EXPECT_EQ(LocalAccess::record(cat(), 50001), held1);
+    EXPECT_EQ(LocalAccess::record(cat(), 50009), held9);
+    EXPECT_EQ(cat().getCategory(50001), registered1);  // its registration too
     EXPECT_TRUE(cat().getCategory(50002));
     EXPECT_TRUE(cat().getCategory(50003));  // registered, its condition not stored
-    EXPECT_TRUE(cat().getCategory(7));       // the ids are read as numberInt reads them
+    EXPECT_FALSE(cat().getCategory(50004));
+    EXPECT_TRUE(cat().getCategory(50009));
+    EXPECT_TRUE(cat().getCategory(7));  // the ids are read as numberInt reads them
+    std::map<int, std::vector<int>> nest = {{50009, {70001}}, {70002, {50001}}};
+    EXPECT_EQ(LocalAccess::nest(cat()), nest);
+    const std::string failed =
+        "[pqservice::CppCategory::readConditionalCategory] execute function run unknown error when luabind";
     EXPECT_EQ(messagesAt(utils::LOG_ERROR),
-              (std::vector<std::string>{
-                  "[pqservice::CppCategory::readConditionalCategory] execute function run unknown error when luabind",
-                  std::string(kParseError) + "{\"description\": 1}"}));
+              (std::vector<std::string>{failed, std::string(kParseError) + "{\"description\": 1}", failed,
+                                        std::string(kParseError) + "{\"description\": 1}"}));
+    // The kept definition answers.
+    EXPECT_TRUE(cat().isStockInCppCategory("SH", "600000", "600000", 50001));
 }
 
 TEST_F(ConditionalReload, WithoutLuaStateNothingChanges) {

@@ -209,6 +209,46 @@ TEST_F(ConditionalWriter, AFailingCategoryDoesNotStopTheOthers) {
     EXPECT_EQ(messagesAt(utils::LOG_INFO).back(), "end writeConditionalCategoryTable ");
 }
 
+TEST_F(ConditionalWriter, ACategoryWithAMemberTestWithoutAnswerIsNotSent) {
+    addInstrument("SH", "019547");
+    addInstrument("SH", "019548");
+    pqservice::TraderCenter::instance()->getInstCenter()->setOtcInstruments({plan("OTC", "F0001", 1)});
+    define(50002, conditionText(1001, 2903, atLeast("1")));  // remaining years
+    define(50003, conditionText(1101, 9999, anyValue()));    // no getter
+    define(50004, conditionText(5503, 2903, atLeast("1")));  // remaining years of the OTC plans
+    serviceLua(R"(
+broken = true
+local plain = getBondRemainYear
+function getBondRemainYear(...)
+  if broken then error("remaining years gone", 0) end
+  return plain(...)
+end
+values["getBondRemainYear|SH|019547"] = "3.5"
+values["getBondRemainYear|OTC|F0001"] = "2"
+)");
+    clearCalls();
+    clearLog();
+    cat().writeConditionalCategoryTable();
+    // One read tried for each category, which is then left.
+    EXPECT_EQ(messagesAt(utils::LOG_ERROR).size(), 2u);
+    auto kept = [](int id) {
+        return "[pqservice::CppCategory::writeConditionalCategoryTable] a member test of conditional category " +
+               std::to_string(id) + " could not be answered; its table is left as it was";
+    };
+    EXPECT_EQ(messagesAt(utils::LOG_WARN), (std::vector<std::string>{kept(50002), kept(50004)}));
+    EXPECT_EQ(calls(), std::vector<std::string>{"updateConditionalCategoryTable(string:50003,string:[],string:" +
+                                                m_param + ")"});
+
+    // Once the reads work, the next round sends them.
+    serviceLua("broken = false");
+    clearCalls();
+    clearLog();
+    cat().writeConditionalCategoryTable();
+    EXPECT_TRUE(messagesAt(utils::LOG_WARN).empty());
+    EXPECT_EQ(rowsOf("50002"), "[[\"0\", \"019547\", \"SH\", \"019547\", \"\", \"0\", \"上海证券交易所\"]]");
+    EXPECT_EQ(rowsOf("50004"), "[[\"20\", \"F0001\", \"OTC\", \"plan F0001\", \"20251231\", \"3\", \"场外市场\"]]");
+}
+
 TEST_F(ConditionalWriter, ProgressLinesInTheAsynchronousForm) {
     utils::CLogCenter::instance()->setAsyncLog(true);
     cat().writeConditionalCategoryTable();

@@ -67,6 +67,26 @@ void GroupingTest::loadScript(const std::string& extra) {
     ASSERT_NE(cat().luaState(), nullptr);
 }
 
+void GroupingTest::startScriptCategories(const std::string& lua) {
+    folder.writeCategoryScript("function initLuaCategory(param) end\n"
+                               "function queryThirdCategory(first, last, param) return StringVector() end\n" +
+                               lua);
+    pqservice::LuaCategory& service = *utils::CSingletonT<pqservice::LuaCategory>::instance();
+    service.setWriteBondIssue(false);
+    utils::CLogCenter::instance()->setLogEnabled(false);  // its start-up lines are not the tests'
+    service.init(conf);
+    utils::CLogCenter::instance()->setLogEnabled(true);
+    ASSERT_NE(service.luaState(), nullptr);
+}
+
+void GroupingTest::serviceLua(const std::string& chunk) {
+    lua_State* L = utils::CSingletonT<pqservice::LuaCategory>::instance()->luaState();
+    ASSERT_NE(L, nullptr);
+    int top = lua_gettop(L);
+    if (luaL_dostring(L, chunk.c_str()) != 0) ADD_FAILURE() << "lua: " << lua_tostring(L, -1);
+    lua_settop(L, top);
+}
+
 void GroupingTest::lua(const std::string& chunk) {
     lua_State* L = cat().luaState();
     ASSERT_NE(L, nullptr);

@@ -134,8 +134,13 @@ protected:
     // Writes the tests' script (plus `extra` Lua run after it) and builds
     // the catalogue's Lua state on it.
     void loadScript(const std::string& extra = "");
+    // Starts the script category service on a script of the tests: `lua`
+    // defines isStockInLuaCategory (and anything else it needs).
+    void startScriptCategories(const std::string& lua);
     // Runs a chunk in the catalogue's state; a failure fails the test.
     void lua(const std::string& chunk);
+    // Runs a chunk in the script category service's state.
+    void serviceLua(const std::string& chunk);
     // The string value of a Lua expression ("<nil>" for nil).
     std::string luaValue(const std::string& expression);
     // The noted calls, in order.

@@ -277,6 +277,51 @@ end
     EXPECT_EQ(lua_gettop(cat().luaState()), 0);
 }
 
+// The script category 10001 holds SH 600000; its reads fail while `broken`.
+const char* const kBrokenScriptCategory = R"lua(
+broken = true
+function isStockInLuaCategory(market, code, name, id)
+    if broken then error("category store unreachable", 0) end
+    return id == 10001 and code == "600000"
+end
+)lua";
+const char* const kBrokenReadLine =
+    "ERROR [pqservice::LuaCategory::isStockInLuaCategory] [lua] run lua func [isStockInLuaCategory] error, "
+    "category store unreachable";
+
+TEST_F(GroupingWriterTest, ACategoryWithAMemberTestWithoutAnswerKeepsItsRows) {
+    loadScript();
+    startScriptCategories(kBrokenScriptCategory);
+    cat().updateGroupingCategory(40001, definition("[10001]"));
+    cat().updateGroupingCategory(40002, definition("[1003]"));
+    cat().updateGroupingCategory(40003, definition("[1003, 10001]"));  // SZ 300001 is settled by 1003
+    for (const char* id : {"40001", "40002", "40003"}) lua(std::string("tables['") + id + "'] = 'old rows'");
+    utils::CLogCapture capture;
+    cat().writeGroupingCategoryTable();
+    // Each read is tried once, at the first instrument that asks it; the
+    // categories over it keep their rows.
+    EXPECT_EQ(logLines(capture),
+              (std::vector<std::string>{
+                  "INFO start writeGroupingCategoryTable ", kBrokenReadLine,
+                  "WARN [pqservice::CppCategory::writeGroupingCategoryTable] a member test of grouping category 40001 "
+                  "could not be answered; its table is left as it was",
+                  kBrokenReadLine,
+                  "WARN [pqservice::CppCategory::writeGroupingCategoryTable] a member test of grouping category 40003 "
+                  "could not be answered; its table is left as it was",
+                  "INFO end writeGroupingCategoryTable "}));
+    EXPECT_EQ(calls(), std::vector<std::string>{"update|40002|P"});
+    EXPECT_EQ(table(40001), "old rows");
+    EXPECT_EQ(table(40002), "[[\"0\", \"300001\", \"SZ\", \"300001\", \"\", \"0\", \"\"]]");
+    EXPECT_EQ(table(40003), "old rows");
+
+    // Once the reads work, the next round writes them.
+    serviceLua("broken = false");
+    cat().writeGroupingCategoryTable();
+    EXPECT_EQ(table(40001), "[[\"0\", \"600000\", \"SH\", \"东方\\\"宏\\\"软件\", \"\", \"0\", \"上海\"]]");
+    EXPECT_EQ(table(40003), "[[\"0\", \"600000\", \"SH\", \"东方\\\"宏\\\"软件\", \"\", \"0\", \"上海\"], "
+                            "[\"0\", \"300001\", \"SZ\", \"300001\", \"\", \"0\", \"\"]]");
+}
+
 TEST_F(GroupingWriterTest, ProgressLinesOfAnAsynchronousLogCentreCarryThreadAndTime) {
     utils::CLogCenter::instance()->setAsyncLog(true);
     utils::CLogCapture capture;

@@ -400,9 +400,8 @@ TEST_F(LogicWriterTest, TradeType0LeavesHostInstrumentsToTheInstrumentPassWhichD
     EXPECT_EQ(table(70002), "[[\"-1\", \"920001\", \"BJ\", \"bj1\", \"\", \"\", \"北京\"], "
                             "[\"7\", \"00001\", \"HGT\", \"长和\", \"\", \"0\", \"\"], "
                             "[\"0\", \"600000\", \"SH\", \"浦发\", \"\", \"0\", \"\"]]");
-    EXPECT_EQ(calls(), (std::vector<std::string>{"items|[]|P", "delete|70002|P", "update|70002|P"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"items|[]|P", "update|70002|P"}));
     EXPECT_EQ(logLines(capture), (std::vector<std::string>{"INFO start writeLogicGroupingCategoryTable ",
-                                                           "INFO done deleteGroupingCategoryTable.categoryId 70002",
                                                            "INFO end writeLogicGroupingCategoryTable "}));
 }
 
@@ -463,19 +462,87 @@ items["[10001]"] = function() error("items gone", 0) end
     EXPECT_EQ(table(70004), "[]");
     EXPECT_EQ(table(70005), "old rows");
     EXPECT_EQ(table(70006), "[]");
-    EXPECT_EQ(calls(), (std::vector<std::string>{"items|[]|P", "delete|70004|P", "update|70004|P",
-                                                 "items|[10001]|P", "items|[]|P", "delete|70006|P",
+    EXPECT_EQ(calls(), (std::vector<std::string>{"items|[]|P", "update|70004|P", "items|[10001]|P", "items|[]|P",
                                                  "update|70006|P"}));
     EXPECT_EQ(logLines(capture),
               (std::vector<std::string>{
                   "INFO start writeLogicGroupingCategoryTable ",
-                  "INFO done deleteGroupingCategoryTable.categoryId 70004",
                   "ERROR [pqservice::CppCategory::getCategoryItemsByLogicCategoryId] execute function run lua runtime "
                   "error, run script error items gone when luabind",
                   "WARN [pqservice::CppCategory::writeLogicGroupingCategoryTable] the items of logic grouping "
                   "category 70005 could not be read; its table is left as it was",
-                  "INFO done deleteGroupingCategoryTable.categoryId 70006",
                   "INFO end writeLogicGroupingCategoryTable "}));
+}
+
+}  // namespace
+
+TEST_F(LogicWriterTest, ARefusedUpdateKeepsTheStoredRows) {
+    loadScript();
+    addInstrument("SH", "600000");
+    define(70001, -1, "[1001]", "[0]");
+    define(70002, -1, "[1001]", "[0]");
+    items(R"({"categorys":[]})");
+    lua("tables['70001'] = 'old rows' tables['70002'] = 'old rows' failUpdate = true");
+    utils::CLogCapture capture;
+    cat().writeLogicGroupingCategoryTable(-1, 1);
+    // One replacing call per category, no delete before it.
+    EXPECT_EQ(calls(), (std::vector<std::string>{"items|[]|P", "update|70001|P", "items|[]|P", "update|70002|P"}));
+    const std::string refused = "ERROR [pqservice::CppCategory::writeLogicGroupingCategoryTable] execute function "
+                                "run lua runtime error, run script error update refused when luabind";
+    EXPECT_EQ(logLines(capture), (std::vector<std::string>{"INFO start writeLogicGroupingCategoryTable ", refused,
+                                                           refused, "INFO end writeLogicGroupingCategoryTable "}));
+    EXPECT_EQ(table(70001), "old rows");
+    EXPECT_EQ(table(70002), "old rows");
+}
+
+namespace {
+
+// The script category 10001 holds SH 600000; every read fails while `broken`.
+const char* const kBrokenScriptCategory = R"lua(
+broken = true
+function isStockInLuaCategory(market, code, name, id)
+    if broken then error("category store unreachable", 0) end
+    return id == 10001 and code == "600000"
+end
+)lua";
+
+TEST_F(LogicWriterTest, ACategoryWithAMemberTestWithoutAnswerKeepsItsRows) {
+    loadScript();
+    startScriptCategories(kBrokenScriptCategory);
+    addInstrument("SH", "600000");
+    define(70001, -1, "[10001]", "[0]");  // the item pass asks first
+    define(70002, 22, "[10001]", "[0]");  // the item pass with attributes
+    define(70003, -1, "[10002]", "[0]");  // no items: the instrument pass asks
+    define(70004, -1, "[1001]", "[0]");   // no script read
+    lua(R"(items['[10001]'] = '{"categorys":[{"Market":"SZ","Code":"000009","Name":"n","Attr1":"a",'
+           .. '"Attr2":"","Attr3":"","Attr":1}]}')");
+    for (const char* id : {"70001", "70002", "70003", "70004"}) lua(std::string("tables['") + id + "'] = 'old rows'");
+    utils::CLogCapture capture;
+    cat().writeLogicGroupingCategoryTable(-1, 1);
+
+    std::vector<std::string> problems;
+    for (const std::string& line : logLines(capture))
+        if (line.compare(0, 5, "INFO ") != 0) problems.push_back(line);
+    const std::string read = "ERROR [pqservice::LuaCategory::isStockInLuaCategory] [lua] run lua func "
+                             "[isStockInLuaCategory] error, category store unreachable";
+    auto kept = [](int id) {
+        return "WARN [pqservice::CppCategory::writeLogicGroupingCategoryTable] a member test of logic grouping "
+               "category " + std::to_string(id) + " could not be answered; its table is left as it was";
+    };
+    // One read tried for each category, which is then left.
+    EXPECT_EQ(problems, (std::vector<std::string>{read, kept(70001), read, kept(70002), read, kept(70003)}));
+    for (const std::string& call : calls()) {
+        for (const char* id : {"70001", "70002", "70003"}) EXPECT_EQ(call.find(id), std::string::npos) << call;
+    }
+    for (int id : {70001, 70002, 70003}) EXPECT_EQ(table(id), "old rows") << id;
+    EXPECT_EQ(table(70004), "[[\"0\", \"600000\", \"SH\", \"600000\", \"\", \"0\", \"\"]]");
+
+    // Once the reads work, the next round writes them.
+    serviceLua("broken = false");
+    cat().writeLogicGroupingCategoryTable(-1, 1);
+    EXPECT_EQ(table(70001), "[[\"0\", \"600000\", \"SH\", \"600000\", \"\", \"0\", \"\"]]");
+    EXPECT_EQ(table(70002), "[[\"0\", \"600000\", \"SH\", \"600000\", \"\", \"0\", \"\"]]");
+    EXPECT_EQ(table(70003), "[]");
 }
 
 }  // namespace

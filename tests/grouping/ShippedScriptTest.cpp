@@ -204,4 +204,39 @@ TEST_F(ShippedGroupingTest, CatalogueLoadsTestsAndWritesTheSampleCategories) {
               "131000|8|127001|SZ|||||0");
 }
 
+TEST_F(ShippedGroupingTest, ARefusedUpdateKeepsTheStoredRows) {
+    pqservice::LuaCategory::instance()->init(conf);
+    addInstrument("SH", "600000", "东方宏软件");
+    addInstrument("SZ", "300001");
+    cat().readGroupingCategoryIds();
+    cat().readLogicGroupingCategoryIds(-1, 1);
+    const std::string rows = "local pqdb = dofile('../luaScripts/lib/pqdb.lua') local db = pqdb.open(param) "
+                             "local out = {} for _, r in ipairs(pqdb.query(db, 'SELECT category_id, code, name FROM "
+                             "pq_grouping_member ORDER BY category_id, row_no')) do "
+                             "out[#out + 1] = r.category_id .. '|' .. r.code .. '|' .. r.name end "
+                             "return table.concat(out, '\\n')";
+    cat().writeGroupingCategoryTable();
+    cat().writeLogicGroupingCategoryTable(-1, 1);
+    const std::string stored = run(rows);
+    ASSERT_NE(stored.find("70001|600000|东方宏软件"), std::string::npos) << stored;
+    ASSERT_NE(stored.find("70002|600000|东方宏软件"), std::string::npos) << stored;
+
+    // A name longer than the column: the script refuses the rows of every
+    // category that holds the instrument, and their stored rows stay.
+    addInstrument("SH", "600000", std::string(200, 'n'));
+    cat().clearCategoryCache(-1);
+    utils::CLogCapture capture;
+    cat().writeGroupingCategoryTable();
+    cat().writeLogicGroupingCategoryTable(-1, 1);
+    const std::string refused = "ERROR [pqservice::CppCategory::writeLogicGroupingCategoryTable] execute function run "
+                                "lua runtime error, run script error pq_grouping_member.name is longer than 128 "
+                                "characters when luabind";
+    EXPECT_EQ(errorLines(capture),
+              (std::vector<std::string>{
+                  "ERROR [pqservice::CppCategory::writeGroupingCategoryTable] execute function run lua runtime error, "
+                  "run script error pq_grouping_member.name is longer than 128 characters when luabind",
+                  refused, refused}));
+    EXPECT_EQ(run(rows), stored);
+}
+
 }  // namespace

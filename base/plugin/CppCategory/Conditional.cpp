@@ -50,18 +50,49 @@ void CppCategory::readConditionalCategoryIds() {
     try {
         std::vector<int> ids;
         CppCategory::readIdsArray(utils::utf8StringToBson(text), ids);
+        // What the conditional ids had before the reload: a listed id whose
+        // own read fails keeps it, one that had nothing stays absent.
+        std::map<int, boost::shared_ptr<CConditionalCategory>> oldRecords;
+        std::map<int, std::vector<int>> oldNodes;
+        std::map<int, boost::shared_ptr<CCategoryInfo>> oldRegistered;
         {
             boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
-            m_mapConditionalCategories.clear();
+            oldRecords.swap(m_mapConditionalCategories);
+        }
+        {
+            boost::lock_guard<boost::recursive_mutex> lock(m_nestMutex);
+            for (const auto& node : m_mapNestTopology)
+                if (isConditionCategoryId(node.first)) oldNodes.insert(node);
         }
         removeNestCategoryTopology(
             boost::function<bool(int)>(boost::bind(&CppCategory::isConditionCategoryId, this, boost::placeholders::_1)));
         {
             boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
-            m_mapCategories.erase(m_mapCategories.lower_bound(categoryids::kConditional.first),
-                                  m_mapCategories.upper_bound(categoryids::kConditional.last));
+            auto first = m_mapCategories.lower_bound(categoryids::kConditional.first);
+            auto last = m_mapCategories.upper_bound(categoryids::kConditional.last);
+            oldRegistered.insert(first, last);
+            m_mapCategories.erase(first, last);
         }
-        for (int id : ids) readConditionalCategory(id);
+        for (int id : ids) {
+            const ConditionalRead read = loadConditionalCategory(id);
+            if (read == ConditionalRead::Done) continue;
+            // Nothing that a read of the id stored (an id listed twice) is
+            // replaced; a condition that could not be read leaves the new
+            // registration in place, as the grouping reloads do.
+            auto record = oldRecords.find(id);
+            if (record != oldRecords.end()) {
+                boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+                if (m_mapConditionalCategories.emplace(id, record->second).second) {
+                    auto node = oldNodes.find(id);
+                    if (node != oldNodes.end()) setNestCategoryChildren(id, node->second);
+                }
+            }
+            auto registered = oldRegistered.find(id);
+            if (read == ConditionalRead::Failed && registered != oldRegistered.end()) {
+                boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+                m_mapCategories.insert(*registered);
+            }
+        }
     } catch (...) {
         pqStdLogNew(g_PQStdLogger, utils::LOG_ERROR, "CServiceWebConfig reloadUserGroups fail: my_sql : ip=%s, port=%d, db=%s.",
                     m_mysqlConf.m_strHost.c_str(), m_mysqlConf.m_nPort, m_mysqlConf.m_strDatabase.c_str());
@@ -71,7 +102,9 @@ void CppCategory::readConditionalCategoryIds() {
     m_mapCategoryCache.clearAll();
 }
 
-void CppCategory::readConditionalCategory(int id) {
+void CppCategory::readConditionalCategory(int id) { loadConditionalCategory(id); }
+
+CppCategory::ConditionalRead CppCategory::loadConditionalCategory(int id) {
     std::string condition;
     const bool read = script::lockedCall(
         m_luaMutex, m_pLuaState, PQ_LOG_SITE(kOpReadOne), script::genericFailure(), [&](lua_State* L) {
@@ -87,10 +120,14 @@ void CppCategory::readConditionalCategory(int id) {
                 throw std::invalid_argument("institution is not an integer");
             addCategory(id, texts.name, std::string(), ZV_CST_CONDITIONAL, tradeTypeOfText(texts.type), institution);
         });
-    if (read) updateConditionalCategory(id, condition);
+    if (!read) return ConditionalRead::Failed;
+    return storeConditionalCategory(id, condition) == DefinitionRead::Unreadable ? ConditionalRead::Unreadable
+                                                                                  : ConditionalRead::Done;
 }
 
-void CppCategory::updateConditionalCategory(int id, std::string condition) {
+void CppCategory::updateConditionalCategory(int id, std::string condition) { storeConditionalCategory(id, condition); }
+
+CppCategory::DefinitionRead CppCategory::storeConditionalCategory(int id, std::string condition) {
     try {
         // To the host's code page, escapes included, as JSON that still reads
         // (a GBK second byte 0x5C would otherwise end up as an escape).
@@ -109,7 +146,7 @@ void CppCategory::updateConditionalCategory(int id, std::string condition) {
     bool loadItems = false;
     try {
         boost::shared_ptr<CConditionalCategory> record;
-        if (!readConditionText(condition, record)) return;
+        if (!readConditionText(condition, record)) return DefinitionRead::Empty;
         {
             boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
             m_mapConditionalCategories[id] = record;
@@ -120,9 +157,10 @@ void CppCategory::updateConditionalCategory(int id, std::string condition) {
     } catch (...) {
         PQ_LOG_PROGRESS(utils::LOG_ERROR, "failed to update user conditional category to risk control, parse error: %1%",
                         condition);
-        return;
+        return DefinitionRead::Unreadable;
     }
     if (loadItems) queryCategoryItems(id);
+    return DefinitionRead::Read;
 }
 
 std::vector<int> CppCategory::getAllConditionalCategoryIds() {

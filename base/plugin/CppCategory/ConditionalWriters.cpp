@@ -114,13 +114,21 @@ void CppCategory::writeConditionalCategoryTable() {
         }
 
         std::string rows;
-        for (const auto& entry : instruments) {
-            const CInstrumentDetailPtr& inst = entry.second;
+        // A member test without an answer (its read failed, logged there)
+        // would store a guess: the category is not written this round.
+        bool unknown = false;
+        for (auto entry = instruments.begin(); entry != instruments.end() && !unknown; ++entry) {
+            const CInstrumentDetailPtr& inst = entry->second;
             if (!inst) continue;
             passes.assign(1, inst->ExchangeID);
             if (const char* copy = connectCopyMarket(*inst)) passes.push_back(copy);
             for (const std::string& pass : passes) {
-                if (!isStockInConditionalCategory(pass, inst->InstrumentID, inst->InstrumentName, id)) continue;
+                const MembershipAnswer answer = conditionalAnswer(pass, inst->InstrumentID, inst->InstrumentName, id);
+                if (answer == MembershipAnswer::Unknown) {
+                    unknown = true;
+                    break;
+                }
+                if (answer != MembershipAnswer::Yes) continue;
                 appendListItem(rows, conditionalRowElement(inst, pass, marketNameOf(pass)));
                 if (!utils::logAccepts(utils::LOG_INFO)) continue;
                 PQ_LOG(utils::LOG_INFO, kOpWriteTable,
@@ -140,7 +148,11 @@ void CppCategory::writeConditionalCategoryTable() {
                        inst->PositionMainContract, id);
             }
         }
-        otcConditionalCategory(rows, id);
+        if (unknown || !otcConditionalCategory(rows, id)) {
+            PQ_LOG(utils::LOG_WARN, kOpWriteTable,
+                   "a member test of conditional category %1% could not be answered; its table is left as it was", id);
+            continue;
+        }
         rows = "[" + rows + "]";
 
         boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
@@ -151,7 +163,7 @@ void CppCategory::writeConditionalCategoryTable() {
     PQ_LOG_PROGRESS(utils::LOG_INFO, "end writeConditionalCategoryTable ");
 }
 
-void CppCategory::otcConditionalCategory(std::string& rows, int id) {
+bool CppCategory::otcConditionalCategory(std::string& rows, int id) {
     std::vector<COTCFundPlanInfoPtr> plans;
     {
         boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
@@ -163,7 +175,9 @@ void CppCategory::otcConditionalCategory(std::string& rows, int id) {
     std::string element;
     for (const COTCFundPlanInfoPtr& plan : plans) {
         if (!plan) continue;
-        if (!isStockInConditionalCategory(plan->ExchangeID, plan->InstrumentID, plan->InstrumentName, id)) continue;
+        const MembershipAnswer answer = conditionalAnswer(plan->ExchangeID, plan->InstrumentID, plan->InstrumentName, id);
+        if (answer == MembershipAnswer::Unknown) return false;
+        if (answer != MembershipAnswer::Yes) continue;
         if (utils::isOtcMarket(plan->ExchangeID)) {
             element.clear();
             appendCodeGroupElement(element, kOtcGroup, plan->InstrumentID, plan->ExchangeID, plan->InstrumentName,
@@ -175,6 +189,7 @@ void CppCategory::otcConditionalCategory(std::string& rows, int id) {
                "%4%]",
                plan->ExchangeID, plan->InstrumentID, plan->InstrumentName, id);
     }
+    return true;
 }
 
 void CppCategory::writeCategoryConditionIndexTable() {

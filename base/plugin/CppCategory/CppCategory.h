@@ -282,9 +282,13 @@ public:
     // topology and the registry entries 50001 to 59998, reads each id with
     // readConditionalCategory, in list order, and empties the memo again. A
     // failed id query (or no Lua state) is logged and changes nothing; a
-    // successful empty list removes every conditional category; a failure
-    // while applying the list (a text that does not parse included) is
-    // logged and ends the reload there. Locks the memo, m_luaMutex (for
+    // successful empty list removes every conditional category; a listed id
+    // whose own read fails (a failed call, an institution that is not an
+    // integer, a condition that does not parse) keeps its stored condition
+    // and nested node, and for a failed call its registration, or stays
+    // absent when it had none; a failure while applying the list (a list
+    // text that does not parse included) is logged and ends the reload
+    // there. Locks the memo, m_luaMutex (for
     // the call only), m_conditionalMutex, m_nestMutex and m_categoryMutex,
     // one at a time, then, per id, as readConditionalCategory.
     void readConditionalCategoryIds();
@@ -312,14 +316,18 @@ public:
     // ("updateConditionalCategoryTableFromLuaCategory"(param, scope, id)).
     // Holds no lock while it tests; m_luaMutex only for each call, never
     // together with m_conditionalMutex. A failed call is logged (ERROR) and
-    // the next category follows.
+    // the next category follows. A category for which a member test could
+    // not be answered (its data could not be read, logged where the read
+    // failed) is not sent: the test stops there, a WARN line names it, and
+    // its stored rows stay.
     void writeConditionalCategoryTable();
     // Appends to rows the "20" element of every OTC instrument of the kind
     // that the category's scope selects (5501 1, 5502 0, 5503 all, 5504 2,
-    // 5507 6) that is in the category and on an OTC market. Locks
-    // m_conditionalMutex while it takes the list (the instrument centre's own
-    // lock inside), not while it tests.
-    void otcConditionalCategory(std::string& rows, int id);
+    // 5507 6) that is in the category and on an OTC market. False, at the
+    // first test that could not be answered, when the rows are not to be
+    // sent. Locks m_conditionalMutex while it takes the list (the instrument
+    // centre's own lock inside), not while it tests.
+    bool otcConditionalCategory(std::string& rows, int id);
     // "updateConditionalCategoryIndexTable"(param) under m_luaMutex; a
     // failure is logged (ERROR).
     void writeCategoryConditionIndexTable();
@@ -356,7 +364,10 @@ public:
     // Sends the member rows of every grouping category over the host's
     // instruments ("updateGroupingCategoryTable"(id text, rows, param)). Holds
     // no lock while it tests; m_luaMutex only around each call. A failed call
-    // is logged (ERROR) and the next category follows.
+    // is logged (ERROR) and the next category follows. A category for which
+    // a member test could not be answered (logged where the read failed) is
+    // not sent: the test stops there, a WARN line names it, and its stored
+    // rows stay.
     void writeGroupingCategoryTable();
 
     // op 0: unregisters the id and drops its nested node and token list.
@@ -389,8 +400,12 @@ public:
     // Otherwise writes the rows of the id (id >= 0) or of every category with
     // a token list (id < 0): the items of its item categories
     // ("queryStockCategoryItemsByCategoryList") and the host's instruments in
-    // the category. A category whose item query fails is logged and left as
-    // it was. Holds m_luaMutex only around each call.
+    // the category, in one replacing call ("updateGroupingCategoryTable"), so
+    // that a refused or failed call leaves the stored rows as they were. A
+    // category whose item query fails, or for which a member test could not
+    // be answered (logged where the read failed; the test stops there), is
+    // logged (WARN) and left as it was. Holds m_luaMutex only around each
+    // call.
     void writeLogicGroupingCategoryTable(int id, int op);
 
     // Whether some sub-group accepts the instrument: every (id, flag) pair of
@@ -516,6 +531,9 @@ private:
     enum class MembershipTest { LogicGroup, Conditional, Industry, Issuer, Rating, ComponentStock, AbShare,
                                 FtProduct, System };
     static MembershipTest membershipTestOf(int id);
+    // isStockInCppCategory with Unknown for a test that could not read its
+    // data or that threw (both logged, neither memoised).
+    MembershipAnswer cppAnswer(const std::string& market, const std::string& code, const std::string& name, int id);
     bool isStockInCategory_base(const std::string& market, const std::string& code, const std::string& name, int id) const;
     // The base path and the issuer test with Unknown for data that could not
     // be read: a failed read of the script category service (a script error,
@@ -530,6 +548,10 @@ private:
     bool isStockInRatingCategory(const std::string& code, int id) const;
     // Tests of the user-defined kinds and special sets (their own files).
     bool isStockInCategory_logicGroup(const std::string& market, const std::string& code, const std::string& name, int id) const;
+    // The table writer's logic-group test: a test that throws is logged
+    // (ERROR) and Unknown.
+    MembershipAnswer logicGroupRowAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                         int id) const;
     // (the industry, issuer, component-stock, AB and conditional tests are public, above)
 
     // ---- conditional categories (ConditionalMembership.cpp, ConditionalWriters.cpp, Conditional.cpp) ----
@@ -603,6 +625,14 @@ private:
     enum class DefinitionRead { Empty, Unreadable, Read };
     // The grouping record of a definition text ("description"). Takes no lock.
     DefinitionRead parseGroupingDefinition(const std::string& json, boost::shared_ptr<CSysCategoryGroup>& out) const;
+    // How one conditional id was read (Conditional.cpp): the call failed (or
+    // no Lua state), its condition could not be read (logged; the id is
+    // registered), or done (a condition stored, or none).
+    enum class ConditionalRead { Failed, Unreadable, Done };
+    // readConditionalCategory, telling how the id was read.
+    ConditionalRead loadConditionalCategory(int id);
+    // updateConditionalCategory, telling how the condition read.
+    DefinitionRead storeConditionalCategory(int id, std::string condition);
     // The texts of one grouping category: "queryGroupingCategory", then (when
     // that call succeeded) "queryCategoryName" and "queryCategoryInstitution"
     // (an integer text). Each failure is logged (ERROR). Locks m_luaMutex for
@@ -629,10 +659,12 @@ private:
     // list, logged). Locks m_logicGroupingMutex (m_nestMutex, m_logicItemsMutex
     // inside).
     void storeLogicGroupingDefinition(int id, const LogicDefinition& definition);
-    // The member rows of one logic-grouping category, "[...]"; false when its
-    // items could not be read.
-    bool logicGroupingRows(int id, const std::map<std::string, boost::shared_ptr<CInstrumentDetail>>& instruments,
-                           std::string& list);
+    // The member rows of one logic-grouping category, "[...]": Read, or why
+    // there are none to send (its items could not be read; a member test
+    // could not be answered, where the tests stop).
+    enum class RowsRead { Read, ItemsUnreadable, MemberUnknown };
+    RowsRead logicGroupingRows(int id, const std::map<std::string, boost::shared_ptr<CInstrumentDetail>>& instruments,
+                               std::string& list);
     // The id's nested children become `children` (node created when absent).
     // Locks m_nestMutex.
     void setNestCategoryChildren(int id, const std::vector<int>& children);

@@ -53,11 +53,16 @@ MembershipAnswer CppCategory::groupAnswer(const std::string& market, const std::
 
 bool CppCategory::isStockInCategory_logicGroup(const std::string& market, const std::string& code,
                                                const std::string& name, int id) const {
+    return logicGroupRowAnswer(market, code, name, id) == MembershipAnswer::Yes;
+}
+
+MembershipAnswer CppCategory::logicGroupRowAnswer(const std::string& market, const std::string& code,
+                                                  const std::string& name, int id) const {
     // The dispatch calls logicGroupAnswer itself and logs what it throws;
-    // here (the table writer) a failed test is logged and no membership.
+    // here (the table writer) a failed test is logged and has no answer.
     try {
         LogicWalk walk;
-        return logicGroupAnswer(market, code, name, id, walk) == MembershipAnswer::Yes;
+        return logicGroupAnswer(market, code, name, id, walk);
     } catch (const std::exception& e) {
         PQ_LOG(utils::LOG_ERROR, kLogicTestOp, "membership test of category %1% for %2%.%3% failed, %4%", id, market,
                code, e.what());
@@ -65,7 +70,7 @@ bool CppCategory::isStockInCategory_logicGroup(const std::string& market, const 
         PQ_LOG(utils::LOG_ERROR, kLogicTestOp, "membership test of category %1% for %2%.%3% failed, unknown error", id,
                market, code);
     }
-    return false;
+    return MembershipAnswer::Unknown;
 }
 
 MembershipAnswer CppCategory::logicGroupAnswer(const std::string& market, const std::string& code,

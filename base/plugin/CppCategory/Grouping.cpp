@@ -151,15 +151,26 @@ void CppCategory::writeGroupingCategoryTable() {
 
     for (int id : getAllGroupingCategoryIds()) {
         std::string rows;
+        // A member test without an answer (its read failed, logged there)
+        // would store a guess: the category is not written this round.
+        bool unknown = false;
         for (const auto& entry : instruments) {
             const CInstrumentDetailPtr& instrument = entry.second;
             if (!instrument) continue;
-            if (!isStockInCategory_group(instrument->ExchangeID, instrument->InstrumentID, instrument->InstrumentName,
-                                         id)) {
-                continue;
+            const MembershipAnswer answer =
+                groupAnswer(instrument->ExchangeID, instrument->InstrumentID, instrument->InstrumentName, id);
+            if (answer == MembershipAnswer::Unknown) {
+                unknown = true;
+                break;
             }
+            if (answer != MembershipAnswer::Yes) continue;
             const char* type = grouprows::groupingRowType(instrument);
             if (type != nullptr) appendListItem(rows, grouprows::instrumentRow(type, *instrument, *dataCenter));
+        }
+        if (unknown) {
+            PQ_LOG(utils::LOG_WARN, kWriteOp,
+                   "a member test of grouping category %1% could not be answered; its table is left as it was", id);
+            continue;
         }
         const std::string list = "[" + rows + "]";
         boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);

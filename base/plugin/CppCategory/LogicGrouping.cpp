@@ -276,9 +276,9 @@ bool CppCategory::getCategoryItemsByLogicCategoryId(int id, std::vector<CLogicCa
     }
 }
 
-bool CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments, std::string& list) {
+CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments, std::string& list) {
     std::vector<CLogicCategoryItemInfoPtr> items;
-    if (!getCategoryItemsByLogicCategoryId(id, items)) return false;
+    if (!getCategoryItemsByLogicCategoryId(id, items)) return RowsRead::ItemsUnreadable;
     boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
 
     std::string rows;
@@ -292,17 +292,23 @@ bool CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments, st
         const std::string key = utils::zvStockKey(item->m_strMarket, item->m_strCode);
         const bool isNew = seen.insert(key).second;
         if (!isNew) continue;
+        // A test without an answer (its read failed, logged there) ends the
+        // pass: rows built on a guess are not sent.
         if (category && category->m_eTradeType == kTradeTypeWithAttributes) {
-            if (isStockInCppCategory(item->m_strMarket, item->m_strCode, item->m_strName, id)) {
+            const MembershipAnswer answer = cppAnswer(item->m_strMarket, item->m_strCode, item->m_strName, id);
+            if (answer == MembershipAnswer::Unknown) return RowsRead::MemberUnknown;
+            if (answer == MembershipAnswer::Yes) {
                 appendListItem(rows, grouprows::rowText({intToString(category->m_eSysType), item->m_strCode,
                                                                item->m_strMarket, item->m_strName, item->m_strAttr1,
                                                                item->m_strAttr2, item->m_strAttr3,
                                                                intToString(item->m_nAttr)}));
             }
-        } else if (instruments.find(key) == instruments.end() &&
-                   isStockInCppCategory(item->m_strMarket, item->m_strCode, item->m_strName, id)) {
+        } else if (instruments.find(key) == instruments.end()) {
             // An item that the host knows as an instrument is left to the
             // instrument pass.
+            const MembershipAnswer answer = cppAnswer(item->m_strMarket, item->m_strCode, item->m_strName, id);
+            if (answer == MembershipAnswer::Unknown) return RowsRead::MemberUnknown;
+            if (answer != MembershipAnswer::Yes) continue;
             appendListItem(rows, grouprows::rowText({"-1", item->m_strCode, item->m_strMarket, item->m_strName,
                                                            std::string(), std::string(),
                                                            grouprows::marketName(*dataCenter, item->m_strMarket)}));
@@ -315,16 +321,16 @@ bool CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments, st
             const CInstrumentDetailPtr& instrument = entry.second;
             if (!instrument) continue;
             if (category && !passesTradeType(category->m_eTradeType, instrument->ExchangeID, false)) continue;
-            if (!isStockInCategory_logicGroup(instrument->ExchangeID, instrument->InstrumentID,
-                                              instrument->InstrumentName, id)) {
-                continue;
-            }
+            const MembershipAnswer answer = logicGroupRowAnswer(instrument->ExchangeID, instrument->InstrumentID,
+                                                                instrument->InstrumentName, id);
+            if (answer == MembershipAnswer::Unknown) return RowsRead::MemberUnknown;
+            if (answer != MembershipAnswer::Yes) continue;
             const char* type = grouprows::logicGroupingRowType(instrument);
             if (type != nullptr) appendListItem(rows, grouprows::instrumentRow(type, *instrument, *dataCenter));
         }
     }
     list = "[" + rows + "]";
-    return true;
+    return RowsRead::Read;
 }
 
 void CppCategory::writeLogicGroupingCategoryTable(int id, int op) {
@@ -348,19 +354,23 @@ void CppCategory::writeLogicGroupingCategoryTable(int id, int op) {
 
     for (int c : ids) {
         std::string list;
-        if (!logicGroupingRows(c, instruments, list)) {
+        const RowsRead read = logicGroupingRows(c, instruments, list);
+        if (read == RowsRead::ItemsUnreadable) {
             PQ_LOG(utils::LOG_WARN, kWriteOp,
                    "the items of logic grouping category %1% could not be read; its table is left as it was", c);
             continue;
         }
-        const std::string idText = intToString(c);
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
-        if (script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
-                                             "deleteGroupingCategoryTable", idText, m_mysqlConf.toParam())) {
-            PQ_LOG_PROGRESS(utils::LOG_INFO, "done deleteGroupingCategoryTable.categoryId %1%", c);
+        if (read == RowsRead::MemberUnknown) {
+            PQ_LOG(utils::LOG_WARN, kWriteOp,
+                   "a member test of logic grouping category %1% could not be answered; its table is left as it was",
+                   c);
+            continue;
         }
+        // One call replaces the category's rows: a refused or failed call
+        // (logged) leaves the stored rows as they were.
+        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
         script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
-                                         "updateGroupingCategoryTable", idText, list, m_mysqlConf.toParam());
+                                         "updateGroupingCategoryTable", intToString(c), list, m_mysqlConf.toParam());
     }
     PQ_LOG_PROGRESS(utils::LOG_INFO, "end writeLogicGroupingCategoryTable ");
 }

@@ -1,4 +1,5 @@
 // The catalogue's Lua state and the functions it publishes to its script.
+#include <boost/make_shared.hpp>
 #include <boost/thread/locks.hpp>
 #include <luabind/luabind.hpp>
 #include <luabind/shared_ptr_converter.hpp>
@@ -41,7 +42,13 @@ struct CppCategoryPublished {
         boost::lock_guard<boost::recursive_mutex> lock(c->m_categoryMutex);
         return at(c->m_vecCategoryIdList, index);
     }
-    static boost::shared_ptr<CCategoryInfo> getCategory(int id) { return catalogue()->getCategory(id); }
+    // A copy of the record, or null: the script may write the copy's
+    // fields, and nothing it writes reaches the catalogue or a record that
+    // the host holds. The catalogue's own callers keep the shared record.
+    static boost::shared_ptr<CCategoryInfo> getCategory(int id) {
+        boost::shared_ptr<CCategoryInfo> record = catalogue()->getCategory(id);
+        return record ? boost::make_shared<CCategoryInfo>(*record) : record;
+    }
     static int getNewFtCategoryIdNum() {
         CppCategory* c = catalogue();
         boost::lock_guard<boost::recursive_mutex> lock(c->m_categoryMutex);

@@ -39,12 +39,17 @@ CppCategory::MembershipTest CppCategory::membershipTestOf(int id) {
 
 bool CppCategory::isStockInCppCategory(const std::string& market, const std::string& code, const std::string& name,
                                        int id) {
+    return cppAnswer(market, code, name, id) == MembershipAnswer::Yes;
+}
+
+MembershipAnswer CppCategory::cppAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                        int id) {
     const uint64_t key = utils::stockKey(market, code);
     // Read before the lookup: a clear after this point keeps the answer
     // computed below out of the memo.
     const uint64_t generation = m_mapCategoryCache.generation();
     bool memoised = false;
-    if (m_mapCategoryCache.lookup(id, key, memoised)) return memoised;
+    if (m_mapCategoryCache.lookup(id, key, memoised)) return membershipOf(memoised);
 
     MembershipAnswer answer = MembershipAnswer::No;
     try {
@@ -83,19 +88,18 @@ bool CppCategory::isStockInCppCategory(const std::string& market, const std::str
         // A failed test is no membership, and is not memoised.
         PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInCppCategory",
                "membership test of category %1% for %2%.%3% failed, %4%", id, market, code, e.what());
-        return false;
+        return MembershipAnswer::Unknown;
     } catch (...) {
         PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInCppCategory",
                "membership test of category %1% for %2%.%3% failed, unknown error", id, market, code);
-        return false;
+        return MembershipAnswer::Unknown;
     }
     // Data that could not be read (logged where the read failed) is no
-    // answer: false, and nothing is memoised.
-    if (answer == MembershipAnswer::Unknown) return false;
+    // answer: nothing is memoised.
+    if (answer == MembershipAnswer::Unknown) return answer;
 
-    const bool member = answer == MembershipAnswer::Yes;
-    m_mapCategoryCache.store(id, key, member, generation);
-    return member;
+    m_mapCategoryCache.store(id, key, answer == MembershipAnswer::Yes, generation);
+    return answer;
 }
 
 bool CppCategory::isStockInCategory_base(const std::string& market, const std::string& code,
