@@ -269,7 +269,7 @@ void CategoryItemCenter::initCategoryItems() {
     parseIssuanceInfos(target);
 
     {
-        boost::unique_lock<boost::shared_mutex> lock(m_itemMutex);
+        ExclusiveLock lock(m_itemMutex);
         m_mapCategoryItems.swap(items);
         m_mapCodeCategoryIds.swap(codes);
         m_setParsedInstruments.swap(parsed);

@@ -39,7 +39,7 @@ void CppCategory::readConditionalCategoryIds() {
     m_mapCategoryCache.clearAll();
 
     std::string text;
-    const bool read = script::lockedCall(m_luaMutex, m_pLuaState, PQ_LOG_SITE(kOpReadIds), script::genericFailure(),
+    const bool read = script::lockedCall(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kOpReadIds), script::genericFailure(),
                                          [&](lua_State* L) {
                                              text = script::callResult<std::string>(
                                                  L, "queryConditionalCategoryIds", m_mysqlConf.toParam());
@@ -51,13 +51,13 @@ void CppCategory::readConditionalCategoryIds() {
         std::vector<int> ids;
         CppCategory::readIdsArray(utils::utf8StringToBson(text), ids);
         {
-            boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+            ExclusiveLock lock(m_conditionalMutex);
             m_mapConditionalCategories.clear();
         }
         removeNestCategoryTopology(
             boost::function<bool(int)>(boost::bind(&CppCategory::isConditionCategoryId, this, boost::placeholders::_1)));
         {
-            boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+            ExclusiveLock lock(m_categoryMutex);
             m_mapCategories.erase(m_mapCategories.lower_bound(categoryids::kConditional.first),
                                   m_mapCategories.upper_bound(categoryids::kConditional.last));
         }
@@ -74,7 +74,7 @@ void CppCategory::readConditionalCategoryIds() {
 void CppCategory::readConditionalCategory(int id) {
     std::string condition;
     const bool read = script::lockedCall(
-        m_luaMutex, m_pLuaState, PQ_LOG_SITE(kOpReadOne), script::genericFailure(), [&](lua_State* L) {
+        m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kOpReadOne), script::genericFailure(), [&](lua_State* L) {
             const std::string idText = intToString(id);
             const std::string param = m_mysqlConf.toParam();
             condition = script::callResult<std::string>(L, "queryConditionalCategory", idText, param);
@@ -111,7 +111,7 @@ void CppCategory::updateConditionalCategory(int id, std::string condition) {
         boost::shared_ptr<CConditionalCategory> record;
         if (!readConditionText(condition, record)) return;
         {
-            boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+            ExclusiveLock lock(m_conditionalMutex);
             m_mapConditionalCategories[id] = record;
             const int scope = record->m_nScopeCategoryId;
             if (isNestCategoryId(scope)) setNestCategoryChildren(id, std::vector<int>(1, scope));
@@ -127,7 +127,7 @@ void CppCategory::updateConditionalCategory(int id, std::string condition) {
 
 std::vector<int> CppCategory::getAllConditionalCategoryIds() {
     std::vector<int> ids;
-    boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+    ExclusiveLock lock(m_conditionalMutex);
     ids.reserve(m_mapConditionalCategories.size());
     for (const auto& entry : m_mapConditionalCategories) ids.push_back(entry.first);
     return ids;

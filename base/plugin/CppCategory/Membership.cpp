@@ -140,7 +140,7 @@ bool CppCategory::isStockInCategory_ftProduct(const std::string& market, const s
     if (!instrument) return false;
     boost::shared_ptr<CCategoryInfo> category;
     {
-        boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+        ExclusiveLock lock(m_categoryMutex);
         auto it = m_mapCategories.find(id);
         if (it != m_mapCategories.end()) category = it->second;
     }
