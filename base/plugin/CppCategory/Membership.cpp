@@ -40,11 +40,10 @@ CppCategory::MembershipTest CppCategory::membershipTestOf(int id) {
 bool CppCategory::isStockInCppCategory(const std::string& market, const std::string& code, const std::string& name,
                                        int id) {
     const uint64_t key = utils::stockKey(market, code);
-    // Read before the lookup: a clear after this point keeps the answer
-    // computed below out of the memo.
-    const uint64_t generation = m_mapCategoryCache.generation();
-    bool memoised = false;
-    if (m_mapCategoryCache.lookup(id, key, memoised)) return memoised;
+    // The token keeps the answer computed below out of the memo when a clear
+    // begins after the lookup.
+    const MembershipMemo::Token memoised = m_mapCategoryCache.lookup(id, key);
+    if (memoised.hit()) return memoised.answer();
 
     MembershipAnswer answer = MembershipAnswer::No;
     try {
@@ -94,7 +93,7 @@ bool CppCategory::isStockInCppCategory(const std::string& market, const std::str
     if (answer == MembershipAnswer::Unknown) return false;
 
     const bool member = answer == MembershipAnswer::Yes;
-    m_mapCategoryCache.store(id, key, member, generation);
+    m_mapCategoryCache.store(memoised, member);
     return member;
 }
 
