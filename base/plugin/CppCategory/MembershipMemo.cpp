@@ -72,14 +72,6 @@ void MembershipMemo::waitForReaders() const {
     }
 }
 
-MembershipMemo::Token MembershipMemo::lookup(int id, uint64_t key) const {
-    // Read before the probe: a clear after this point keeps the answer that
-    // the caller computes on a miss out of the memo.
-    Token token(id, key, m_nGeneration.load(std::memory_order_acquire));
-    token.m_bHit = probe(id, key, token.m_bAnswer);
-    return token;
-}
-
 bool MembershipMemo::probe(int id, uint64_t key, bool& answer) const {
     const uint64_t h = mix(id, key);
     const Shard& s = m_shards[h >> (64 - kShardBits)];

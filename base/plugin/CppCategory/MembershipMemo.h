@@ -62,7 +62,13 @@ public:
     uint64_t generation() const { return m_nGeneration.load(std::memory_order_acquire); }
     // Reads the generation, then probes (id, key). Takes no lock; waits only
     // while a store or clear is changing the same shard.
-    Token lookup(int id, uint64_t key) const;
+    Token lookup(int id, uint64_t key) const {
+        // Read before the probe: a clear after this point keeps the answer
+        // that the caller computes on a miss out of the memo.
+        Token token(id, key, m_nGeneration.load(std::memory_order_acquire));
+        token.m_bHit = probe(id, key, token.m_bAnswer);
+        return token;
+    }
     // Stores the answer under the token's pair (replacing one stored
     // before) unless a clear began since the token's lookup. Locks the
     // shard of the pair.
