@@ -4,6 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+TSA_BUILD ?= build-tsa
 # WERROR=ON makes every compiler warning an error (the CI runs so).
 WERROR ?= OFF
 # The plain build holds what `make test` runs there: the tests and the fuzz
@@ -13,7 +14,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPQ_TESTS=
 # The sanitizer builds skip the tests that start a private MariaDB server.
 SANITIZER_SERVER_TESTS = -DPQ_SERVER_TESTS=OFF
 
-.PHONY: deps build run run-only test test-plain test-asan test-tsan bench mutants clean
+.PHONY: deps build run run-only test test-plain test-asan test-tsan test-tsa bench mutants clean
 
 deps:
 	@sh cmake/install-deps.sh
@@ -45,7 +46,14 @@ test-tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -L concurrency
 
-test: test-plain test-asan test-tsan
+# The lock contracts (base/plugin/ThreadAnnotations.h) checked by clang: the
+# libraries, the tests and the benchmarks built with clang++ and
+# -Wthread-safety as errors, nothing run (the other builds run the tests).
+test-tsa: deps
+	cmake -S . -B $(TSA_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPQ_THREAD_SAFETY=ON -DPQ_TESTS=ON -DPQ_FUZZ=OFF -DPQ_BENCH=ON -DPQ_WERROR=$(WERROR)
+	cmake --build $(TSA_BUILD) -j $(JOBS)
+
+test: test-plain test-asan test-tsan test-tsa
 
 bench: deps
 	$(CONFIGURE) -DPQ_BENCH=ON
@@ -69,4 +77,4 @@ mutants: deps
 	python3 tools/mutants/run.py --jobs $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-mutants
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(TSA_BUILD) build-mutants

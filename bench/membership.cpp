@@ -152,8 +152,8 @@ void MemoLookup(benchmark::State& state) {
     long hits = 0;
     for (auto _ : state) {
         const Question& q = w.questions[i];
-        bool answer = false;
-        hits += memo.lookup(q.id, q.key, answer) && answer;
+        const pqservice::MembershipMemo::Token t = memo.lookup(q.id, q.key);
+        hits += t.hit() && t.answer();
         if (++i == n) i = 0;
     }
     benchmark::DoNotOptimize(hits);

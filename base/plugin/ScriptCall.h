@@ -77,6 +77,7 @@
 #include <vector>
 
 #include "host/utils/Log.h"
+#include "base/plugin/ThreadAnnotations.h"
 
 namespace pqservice {
 namespace script {
@@ -341,14 +342,16 @@ private:
 // (logged by ScriptGuard::run), or body completed.
 enum class CallOutcome { NoState, Failed, Done };
 
-// The script-call block (see the header comment). `state` is read under
+// The script-call block (see the header comment). `*state` is read under
 // `mutex`, so a state replaced under the same lock is never half seen; body
 // receives the state and makes the calls, its parameters built inside it.
+// The state comes by address (`&m_pLuaState`): the member is guarded by the
+// mutex, and only its address may be taken before the lock is held.
 template <typename Mutex, typename Body>
-CallOutcome lockedRun(Mutex& mutex, lua_State* const& state, const LogSite& site, const Failure& failure,
+CallOutcome lockedRun(Mutex& mutex, lua_State* const* state, const LogSite& site, const Failure& failure,
                       Body&& body) {
-    std::lock_guard<Mutex> lock(mutex);
-    lua_State* L = state;
+    ExclusiveLock<Mutex> lock(mutex);
+    lua_State* L = *state;
     if (L == nullptr) return CallOutcome::NoState;
     return ScriptGuard::run(L, site, failure, [&] { body(L); }) ? CallOutcome::Done : CallOutcome::Failed;
 }
@@ -356,7 +359,7 @@ CallOutcome lockedRun(Mutex& mutex, lua_State* const& state, const LogSite& site
 // lockedRun for callers to whom a missing state is a failed call as well:
 // true when body completed.
 template <typename Mutex, typename Body>
-bool lockedCall(Mutex& mutex, lua_State* const& state, const LogSite& site, const Failure& failure, Body&& body) {
+bool lockedCall(Mutex& mutex, lua_State* const* state, const LogSite& site, const Failure& failure, Body&& body) {
     return lockedRun(mutex, state, site, failure, std::forward<Body>(body)) == CallOutcome::Done;
 }
 

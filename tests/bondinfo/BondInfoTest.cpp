@@ -13,7 +13,10 @@
 
 namespace pqservice {
 struct CppCategoryTestAccess::Local {
-    static std::size_t bondInfoCount(CppCategory& c) { return c.m_mapBondInfos.size(); }
+    static std::size_t bondInfoCount(CppCategory& c) {
+        pqservice::SharedLock lock(c.m_bondInfoMutex);
+        return c.m_mapBondInfos.size();
+    }
 };
 }  // namespace pqservice
 

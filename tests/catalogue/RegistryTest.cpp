@@ -67,13 +67,12 @@ TEST_F(Registry, IdListIsAscending) {
 TEST_F(Registry, ClearCategoryCacheByIdOrAll) {
     MembershipMemo& memo = Access::memo(cat());
     auto fill = [&] {
-        for (int id : {0, 1001, 2101}) memo.store(id, 11, true, memo.generation());
+        for (int id : {0, 1001, 2101}) memo.store(memo.lookup(id, 11), true);
     };
     fill();
     cat().clearCategoryCache(0);
-    bool answer = false;
-    EXPECT_FALSE(memo.lookup(0, 11, answer));
-    EXPECT_TRUE(memo.lookup(1001, 11, answer));
+    EXPECT_FALSE(memo.lookup(0, 11).hit());
+    EXPECT_TRUE(memo.lookup(1001, 11).hit());
     EXPECT_EQ(memo.size(), 2u);
     fill();
     cat().clearCategoryCache(-1);

@@ -177,8 +177,8 @@ TEST_F(Startup, ProductCodesAreEscapedInTheDescription) {
 
 TEST_F(Startup, UpdateInstrumentListAlwaysEmptiesTheMemo) {
     MembershipMemo& memo = Access::memo(cat());
-    memo.store(1001, 7, true, memo.generation());
-    memo.store(2101, 8, false, memo.generation());
+    memo.store(memo.lookup(1001, 7), true);
+    memo.store(memo.lookup(2101, 8), false);
     ASSERT_EQ(memo.size(), 2u);
     cat().updateInstrumentList("SHFE", {});
     EXPECT_EQ(memo.size(), 0u);

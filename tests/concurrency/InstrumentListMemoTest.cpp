@@ -27,7 +27,7 @@ TEST(InstrumentListMemo, AnAnswerGivenWhileProductsAreAddedIsNotKept) {
         const int id = Access::ftBase(cat).at("CFFEX") + 1;
 
         // The registry is held, so the push empties the memo and then waits.
-        boost::unique_lock<boost::recursive_mutex> registry(Access::categoryMutex(cat));
+        boost::unique_lock<pqservice::RecursiveMutex> registry(Access::categoryMutex(cat));
         const uint64_t before = Access::memo(cat).generation();
         std::thread pusher([&] { cat.updateInstrumentList("CFFEX", {future}); });
         while (Access::memo(cat).generation() == before) std::this_thread::yield();

@@ -238,12 +238,13 @@ TEST(MembershipMemoGrowth, AnswersStayFoundWhileShardsGrowAndAnIdIsCleared) {
     };
     const uint64_t perWriter = kKeysPerId * kStableIds / kWriters;
     // Stores until the answer is there: a clear of another id between the
-    // generation read and the store drops the store.
+    // lookup and the store drops the store.
     auto storeSurely = [&](int id, uint64_t k, bool value) {
-        bool found = false;
-        do {
-            memo.store(id, keyOf(k), value, memo.generation());
-        } while (!memo.lookup(id, keyOf(k), found));
+        pqservice::MembershipMemo::Token t = memo.lookup(id, keyOf(k));
+        while (!t.hit()) {
+            memo.store(t, value);
+            t = memo.lookup(id, keyOf(k));
+        }
     };
 
     std::atomic<uint64_t> stored[kWriters];
@@ -265,7 +266,7 @@ TEST(MembershipMemoGrowth, AnswersStayFoundWhileShardsGrowAndAnIdIsCleared) {
     }
     threads.emplace_back([&] {
         for (uint64_t k = 0; writersLeft.load() > 0; k = (k + 1) % 500)
-            memo.store(kClearedId, keyOf(k), true, memo.generation());
+            memo.store(memo.lookup(kClearedId, keyOf(k)), true);
     });
     threads.emplace_back([&] {
         while (writersLeft.load() > 0) {
@@ -281,19 +282,21 @@ TEST(MembershipMemoGrowth, AnswersStayFoundWhileShardsGrowAndAnIdIsCleared) {
                 const uint64_t done = stored[w].load(std::memory_order_acquire);
                 int id;
                 uint64_t k;
-                bool value = false;
                 if (done > 0) {
                     pairOf(w, random() % done, id, k);
-                    if (!memo.lookup(id, keyOf(k), value)) {
+                    const pqservice::MembershipMemo::Token t = memo.lookup(id, keyOf(k));
+                    if (!t.hit()) {
                         ++misses;
-                    } else if (value != answerOf(id, k)) {
+                    } else if (t.answer() != answerOf(id, k)) {
                         ++wrong;
                     }
                 }
                 // One that may not be stored yet.
                 pairOf(w, random() % perWriter, id, k);
-                if (memo.lookup(id, keyOf(k), value) && value != answerOf(id, k)) ++wrong;
-                if (memo.lookup(kClearedId, keyOf(random() % 500), value) && !value) ++wrong;
+                const pqservice::MembershipMemo::Token maybe = memo.lookup(id, keyOf(k));
+                if (maybe.hit() && maybe.answer() != answerOf(id, k)) ++wrong;
+                const pqservice::MembershipMemo::Token cleared = memo.lookup(kClearedId, keyOf(random() % 500));
+                if (cleared.hit() && !cleared.answer()) ++wrong;
                 ++asked;
             }
         });
@@ -307,9 +310,9 @@ TEST(MembershipMemoGrowth, AnswersStayFoundWhileShardsGrowAndAnIdIsCleared) {
     EXPECT_EQ(memo.size(), static_cast<std::size_t>(kKeysPerId * kStableIds));
     for (int id = 1; id <= kStableIds; ++id) {
         for (uint64_t k = 0; k < kKeysPerId; ++k) {
-            bool value = false;
-            ASSERT_TRUE(memo.lookup(id, keyOf(k), value)) << id << " " << k;
-            ASSERT_EQ(value, answerOf(id, k)) << id << " " << k;
+            const pqservice::MembershipMemo::Token t = memo.lookup(id, keyOf(k));
+            ASSERT_TRUE(t.hit()) << id << " " << k;
+            ASSERT_EQ(t.answer(), answerOf(id, k)) << id << " " << k;
         }
     }
 }

@@ -34,28 +34,28 @@ struct CppCategoryTestAccess::Local {
         return c.getAverageDealAmount(market, code, nDur);
     }
     static boost::shared_ptr<CConditionalCategory> record(CppCategory& c, int id) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_conditionalMutex);
+        pqservice::ExclusiveLock lock(c.m_conditionalMutex);
         auto it = c.m_mapConditionalCategories.find(id);
         return it == c.m_mapConditionalCategories.end() ? boost::shared_ptr<CConditionalCategory>() : it->second;
     }
     static void putRecord(CppCategory& c, int id, const boost::shared_ptr<CConditionalCategory>& record) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_conditionalMutex);
+        pqservice::ExclusiveLock lock(c.m_conditionalMutex);
         c.m_mapConditionalCategories[id] = record;
     }
     static std::map<int, std::vector<int>> nest(CppCategory& c) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_nestMutex);
+        pqservice::ExclusiveLock lock(c.m_nestMutex);
         return c.m_mapNestTopology;
     }
     static void setNest(CppCategory& c, int id, const std::vector<int>& children) {
         c.setNestCategoryChildren(id, children);
     }
     static std::map<std::string, std::set<std::string>> items(CppCategory& c, int id) {
-        boost::shared_lock<boost::shared_mutex> lock(c.m_customItemsMutex);
+        pqservice::SharedLock lock(c.m_customItemsMutex);
         auto it = c.m_mapCustomCategoryItems.find(id);
         return it == c.m_mapCustomCategoryItems.end() ? std::map<std::string, std::set<std::string>>() : it->second;
     }
     static void setItems(CppCategory& c, int id, const std::string& market, const std::set<std::string>& codes) {
-        boost::unique_lock<boost::shared_mutex> lock(c.m_customItemsMutex);
+        pqservice::ExclusiveLock lock(c.m_customItemsMutex);
         c.m_mapCustomCategoryItems[id][market] = codes;
     }
 };

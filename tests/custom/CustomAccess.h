@@ -8,7 +8,7 @@ namespace pqservice {
 struct CppCategoryTestAccess::Local {
     static void queryCategoryItems(CppCategory& c, int id) { c.queryCategoryItems(id); }
     static pqtest::ItemMap customItems(const CppCategory& c) {
-        boost::shared_lock<boost::shared_mutex> lock(c.m_customItemsMutex);
+        pqservice::SharedLock lock(c.m_customItemsMutex);
         return c.m_mapCustomCategoryItems;
     }
 };

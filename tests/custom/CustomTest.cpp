@@ -326,12 +326,11 @@ TEST_F(Custom, OnlyIdsOfTheRebuiltListAreEverRemoved) {
 
 TEST_F(Custom, ReloadingAllClearsTheMemoAndReloadingOneDoesNot) {
     MembershipMemo& memo = Access::memo(cat());
-    bool answer = false;
-    memo.store(10001, 42, true, memo.generation());
+    memo.store(memo.lookup(10001, 42), true);
     cat().updateCustomCategory(10001);
-    EXPECT_TRUE(memo.lookup(10001, 42, answer));
+    EXPECT_TRUE(memo.lookup(10001, 42).hit());
     cat().updateCustomCategory();
-    EXPECT_FALSE(memo.lookup(10001, 42, answer));
+    EXPECT_FALSE(memo.lookup(10001, 42).hit());
 }
 
 TEST_F(Custom, OneIdIsReplacedAndTimedWhetherOrNotItsReadSucceeds) {

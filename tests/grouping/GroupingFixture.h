@@ -31,6 +31,7 @@ namespace pqservice {
 struct CppCategoryTestAccess {
     static void initLuaState(CppCategory& c) { c.initLuaState(); }
     static void closeLua(CppCategory& c) {
+        pqservice::ExclusiveLock lock(c.m_luaMutex);
         if (c.m_pLuaState) lua_close(c.m_pLuaState);
         c.m_pLuaState = nullptr;
     }
@@ -56,15 +57,15 @@ struct CppCategoryTestAccess {
 
     // Stores.
     static void setTokens(CppCategory& c, int id, const std::string& expression) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_logicGroupingMutex);
+        pqservice::ExclusiveLock lock(c.m_logicGroupingMutex);
         c.m_mapLogicGroupingTokens[id] = utils::ExpressionHandler::preHandle(expression);
     }
     static bool hasTokens(CppCategory& c, int id) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_logicGroupingMutex);
+        pqservice::ExclusiveLock lock(c.m_logicGroupingMutex);
         return c.m_mapLogicGroupingTokens.count(id) > 0;
     }
     static std::string tokens(CppCategory& c, int id) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_logicGroupingMutex);
+        pqservice::ExclusiveLock lock(c.m_logicGroupingMutex);
         auto it = c.m_mapLogicGroupingTokens.find(id);
         if (it == c.m_mapLogicGroupingTokens.end()) return "<none>";
         std::string out;
@@ -72,17 +73,17 @@ struct CppCategoryTestAccess {
         return out;
     }
     static std::vector<int> groupMembers(CppCategory& c, int id) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_groupingMutex);
+        pqservice::ExclusiveLock lock(c.m_groupingMutex);
         auto it = c.m_mapGroupingCategories.find(id);
         if (it == c.m_mapGroupingCategories.end()) return {-1};
         return it->second->m_vecSubCategoryIds;
     }
     static std::map<int, std::vector<int>> nest(CppCategory& c) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_nestMutex);
+        pqservice::ExclusiveLock lock(c.m_nestMutex);
         return c.m_mapNestTopology;
     }
     static std::map<int, int> marks(CppCategory& c) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_nestMutex);
+        pqservice::ExclusiveLock lock(c.m_nestMutex);
         return c.m_mapNestVisitState;
     }
     static void setNest(CppCategory& c, int id, const std::vector<int>& children) {
@@ -94,7 +95,7 @@ struct CppCategoryTestAccess {
     }
     static bool isLogicGroupCategoryId(const CppCategory& c, int id) { return c.isLogicGroupCategoryId(id); }
     static std::map<int, std::vector<int>> itemIds(CppCategory& c) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_logicItemsMutex);
+        pqservice::ExclusiveLock lock(c.m_logicItemsMutex);
         return c.m_mapLogicItemCategoryIds;
     }
     static std::vector<int> subIds(CppCategory& c, const std::string& json) {
@@ -110,7 +111,7 @@ struct CppCategoryTestAccess {
         record->m_nCategoryId = id;
         record->m_nScopeCategoryId = scope;
         record->m_nConditionType = 2001;  // float volume; the range has no bounds
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_conditionalMutex);
+        pqservice::ExclusiveLock lock(c.m_conditionalMutex);
         c.m_mapConditionalCategories[id] = record;
     }
     static MembershipMemo& memo(CppCategory& c) { return c.m_mapCategoryCache; }

@@ -8,7 +8,7 @@
 namespace pqservice {
 struct CppCategoryTestAccess::Local {
     static pqtest::ItemMap industryItems(const CppCategory& c) {
-        boost::shared_lock<boost::shared_mutex> lock(c.m_industryCategoryMutex);
+        pqservice::SharedLock lock(c.m_industryCategoryMutex);
         return c.m_mapIndustryCategoryItems;
     }
     static std::string industryListText(const std::map<std::string, std::string>& industries) {

@@ -195,25 +195,29 @@ TEST_F(MembershipTest, SpecialSetsAtTheirBounds) {
 TEST(MembershipMemoTest, ClearWinsOverAnAnswerComputedBeforeIt) {
     pqservice::MembershipMemo memo;
     const uint64_t key = utils::stockKey("SH", "600000");
-    bool answer = false;
 
-    uint64_t seen = memo.generation();
+    pqservice::MembershipMemo::Token missed = memo.lookup(1001, key);
     memo.clearAll();
-    memo.store(1001, key, true, seen);
-    EXPECT_FALSE(memo.lookup(1001, key, answer));
+    memo.store(missed, true);
+    EXPECT_FALSE(memo.lookup(1001, key).hit());
 
-    seen = memo.generation();
+    missed = memo.lookup(1001, key);
     memo.clear(1101);
-    memo.store(1001, key, true, seen);
-    EXPECT_FALSE(memo.lookup(1001, key, answer));
+    memo.store(missed, true);
+    EXPECT_FALSE(memo.lookup(1001, key).hit());
 
-    memo.store(1001, key, true, memo.generation());
-    memo.store(1001, key, false, memo.generation());
-    ASSERT_TRUE(memo.lookup(1001, key, answer));
-    EXPECT_FALSE(answer);
+    // A token whose lookup came after the clear stores; a later one replaces.
+    memo.store(memo.lookup(1001, key), true);
+    const pqservice::MembershipMemo::Token hit = memo.lookup(1001, key);
+    ASSERT_TRUE(hit.hit());
+    EXPECT_TRUE(hit.answer());
+    memo.store(hit, false);
+    ASSERT_TRUE(memo.lookup(1001, key).hit());
+    EXPECT_FALSE(memo.lookup(1001, key).answer());
     EXPECT_EQ(1u, memo.size());
-    EXPECT_FALSE(memo.lookup(1002, key, answer));
-    EXPECT_FALSE(memo.lookup(1001, utils::stockKey("SH", "600001"), answer));
+    // The answer went under the token's pair only.
+    EXPECT_FALSE(memo.lookup(1002, key).hit());
+    EXPECT_FALSE(memo.lookup(1001, utils::stockKey("SH", "600001")).hit());
 }
 
 // Many answers across ids: clear(id) takes exactly that id's answers and
@@ -221,7 +225,7 @@ TEST(MembershipMemoTest, ClearWinsOverAnAnswerComputedBeforeIt) {
 TEST(MembershipMemoTest, ClearOfOneIdKeepsTheOthers) {
     pqservice::MembershipMemo memo;
     for (int id = 1; id <= 20; ++id) {
-        for (uint64_t k = 0; k < 500; ++k) memo.store(id, k * 7919, (k + id) % 3 == 0, memo.generation());
+        for (uint64_t k = 0; k < 500; ++k) memo.store(memo.lookup(id, k * 7919), (k + id) % 3 == 0);
     }
     EXPECT_EQ(10000u, memo.size());
     memo.clear(7);
@@ -230,11 +234,10 @@ TEST(MembershipMemoTest, ClearOfOneIdKeepsTheOthers) {
     EXPECT_EQ(9500u, memo.size());
     for (int id = 1; id <= 20; ++id) {
         for (uint64_t k = 0; k < 500; ++k) {
-            bool answer = false;
-            const bool found = memo.lookup(id, k * 7919, answer);
-            ASSERT_EQ(id != 7, found) << id << " " << k;
-            if (found) {
-                ASSERT_EQ((k + id) % 3 == 0, answer) << id << " " << k;
+            const pqservice::MembershipMemo::Token t = memo.lookup(id, k * 7919);
+            ASSERT_EQ(id != 7, t.hit()) << id << " " << k;
+            if (t.hit()) {
+                ASSERT_EQ((k + id) % 3 == 0, t.answer()) << id << " " << k;
             }
         }
     }

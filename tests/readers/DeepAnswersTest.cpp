@@ -14,7 +14,7 @@
 namespace pqservice {
 struct CppCategoryTestAccess::Local {
     static boost::shared_ptr<CConditionalCategory> condition(CppCategory& c, int id) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_conditionalMutex);
+        pqservice::ExclusiveLock lock(c.m_conditionalMutex);
         auto it = c.m_mapConditionalCategories.find(id);
         return it == c.m_mapConditionalCategories.end() ? boost::shared_ptr<CConditionalCategory>() : it->second;
     }

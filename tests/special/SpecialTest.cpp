@@ -12,22 +12,22 @@ namespace pqservice {
 // The nested topology and the conditional store, filled by hand.
 struct CppCategoryTestAccess::Local {
     static void setNestChildren(CppCategory& c, int id, const std::vector<int>& children) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_nestMutex);
+        pqservice::ExclusiveLock lock(c.m_nestMutex);
         c.m_mapNestTopology[id] = children;
     }
     static void setConditionalScope(CppCategory& c, int id, int scope) {
         boost::shared_ptr<CConditionalCategory> record = boost::make_shared<CConditionalCategory>();
         record->m_nCategoryId = id;
         record->m_nScopeCategoryId = scope;
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_conditionalMutex);
+        pqservice::ExclusiveLock lock(c.m_conditionalMutex);
         c.m_mapConditionalCategories[id] = record;
     }
     static std::size_t conditionalCount(const CppCategory& c) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_conditionalMutex);
+        pqservice::ExclusiveLock lock(c.m_conditionalMutex);
         return c.m_mapConditionalCategories.size();
     }
     static std::size_t nestCount(const CppCategory& c) {
-        boost::lock_guard<boost::recursive_mutex> lock(c.m_nestMutex);
+        pqservice::ExclusiveLock lock(c.m_nestMutex);
         return c.m_mapNestTopology.size();
     }
 };

@@ -47,6 +47,7 @@ struct CppCategoryTestAccess {
     static void initLuaState(CppCategory& c) { c.initLuaState(); }
     // Closes the state so that tests do not leave it behind.
     static void closeLua(CppCategory& c) {
+        pqservice::ExclusiveLock lock(c.m_luaMutex);
         if (c.m_pLuaState) lua_close(c.m_pLuaState);
         c.m_pLuaState = nullptr;
     }
@@ -66,7 +67,7 @@ struct CppCategoryTestAccess {
     }
     static void genCategoryIdList(CppCategory& c) { c.genCategoryIdList(); }
     static MembershipMemo& memo(CppCategory& c) { return c.m_mapCategoryCache; }
-    static boost::recursive_mutex& categoryMutex(CppCategory& c) { return c.m_categoryMutex; }
+    static pqservice::RecursiveMutex& categoryMutex(CppCategory& c) { return c.m_categoryMutex; }
     static bool isStockInCategory_base(const CppCategory& c, const std::string& market, const std::string& code,
                                        const std::string& name, int id) {
         return c.isStockInCategory_base(market, code, name, id);

@@ -24,7 +24,10 @@ struct LuaCategoryTestAccess {
     typedef LuaCategory::ScriptOutcome Outcome;
 
     // ---- the Lua state ----
-    static void setState(LuaCategory& s, lua_State* L) { s.m_pLuaState = L; }
+    static void setState(LuaCategory& s, lua_State* L) {
+        pqservice::ExclusiveLock lock(s.m_luaMutex);
+        s.m_pLuaState = L;
+    }
 
     // ---- cache keys and the no-value text ----
     static uint64_t valueCacheKey(const std::string& name, const std::string& market, const std::string& code) {
@@ -106,30 +109,48 @@ struct LuaCategoryTestAccess {
 
     // ---- the memo and the caches ----
     static std::size_t memoSize(LuaCategory& s) {
+        pqservice::SharedLock lock(s.m_categoryCacheMutex);
         std::size_t n = 0;
         for (const auto& category : s.m_mapCategoryCache) n += category.second.size();
         return n;
     }
-    static std::size_t doubleCacheSize(LuaCategory& s) { return s.m_mapDoubleCache.size(); }
-    static std::size_t stringCacheSize(LuaCategory& s) { return s.m_mapStringCache.size(); }
+    static std::size_t doubleCacheSize(LuaCategory& s) {
+        pqservice::SharedLock lock(s.m_doubleCacheMutex);
+        return s.m_mapDoubleCache.size();
+    }
+    static std::size_t stringCacheSize(LuaCategory& s) {
+        pqservice::SharedLock lock(s.m_stringCacheMutex);
+        return s.m_mapStringCache.size();
+    }
     static void putIssueName(LuaCategory& s, const std::string& id, const std::string& name) {
+        pqservice::ExclusiveLock lock(s.m_stringCacheMutex);
         s.m_mapIssueId2Name[id] = name;
     }
-    static std::size_t issueNameCount(LuaCategory& s) { return s.m_mapIssueId2Name.size(); }
+    static std::size_t issueNameCount(LuaCategory& s) {
+        pqservice::SharedLock lock(s.m_stringCacheMutex);
+        return s.m_mapIssueId2Name.size();
+    }
 
     // ---- the reference stores ----
-    static std::size_t extraInfoCount(LuaCategory& s) { return s.m_mapIBankExtraInfos.size(); }
+    static std::size_t extraInfoCount(LuaCategory& s) {
+        pqservice::SharedLock lock(s.m_ibankExtraMutex);
+        return s.m_mapIBankExtraInfos.size();
+    }
     // The extra value stored for a bond code, -1 when none.
     static int64_t extraValue(LuaCategory& s, const std::string& code) {
+        pqservice::SharedLock lock(s.m_ibankExtraMutex);
         auto it = s.m_mapIBankExtraInfos.find(code);
         return it == s.m_mapIBankExtraInfos.end() || !it->second ? -1 : it->second->m_nExtraValue;
     }
-    static std::size_t volumeCount(LuaCategory& s) { return s.m_mapAHStockFloatVol.size(); }
+    static std::size_t volumeCount(LuaCategory& s) {
+        pqservice::SharedLock lock(s.m_ahMutex);
+        return s.m_mapAHStockFloatVol.size();
+    }
     static void queryIBankExtraInfos(LuaCategory& s) { s.queryIBankExtraInfos(); }
     static void queryIBankBondInfoDetails(LuaCategory& s) { s.queryIBankBondInfoDetails(); }
     static void setIssuerRecords(LuaCategory& s, const std::string& issuerId,
                                  const std::vector<boost::shared_ptr<CBondIssuerInfo>>& records) {
-        boost::unique_lock<boost::shared_mutex> lock(s.m_bondIssuerMutex);
+        pqservice::ExclusiveLock lock(s.m_bondIssuerMutex);
         s.m_mapBondIssuerInfos[issuerId] = records;
     }
 };

@@ -25,7 +25,6 @@
 // lists that callers can see are extended by replacing a (category, market)
 // record with an extended copy.
 #include <boost/shared_ptr.hpp>
-#include <boost/thread/shared_mutex.hpp>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -37,6 +36,7 @@
 #include "host/records/Records.h"
 #include "host/utils/Markets.h"
 #include "host/utils/Singleton.h"
+#include "base/plugin/ThreadAnnotations.h"
 
 namespace pqservice {
 
@@ -65,18 +65,20 @@ public:
     // m_itemMutex exclusive once to mark the new instruments, then once per
     // new instrument to file it. An instrument whose filing threw, and those
     // after it, are unmarked again and the exception passes to the caller.
-    void updateItemsDelta(const std::string& market, const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments);
+    void updateItemsDelta(const std::string& market, const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments)
+        PQ_EXCLUDES(m_itemMutex);
 
     // The records of one category, one per market in ascending market order:
     // the objects the lists hold, never changed afterwards. Empty for an id
     // never filed. Locks m_itemMutex shared.
-    std::vector<boost::shared_ptr<CategoryItemInfo>> getCategoryItems(int categoryId);
+    std::vector<boost::shared_ptr<CategoryItemInfo>> getCategoryItems(int categoryId) PQ_EXCLUDES(m_itemMutex);
 
     // One pair (category record, instrument name) per (taking-part category,
     // market) that lists the code, categories ascending, markets ascending
     // within a category; the name is the one at the code's first position in
     // that record. Empty for a code never filed. Locks m_itemMutex shared.
-    std::vector<std::pair<boost::shared_ptr<CCategoryInfo>, std::string>> getCategoryInfos(const std::string& code);
+    std::vector<std::pair<boost::shared_ptr<CCategoryInfo>, std::string>> getCategoryInfos(const std::string& code)
+        PQ_EXCLUDES(m_itemMutex);
 
     // Files every item of the lists again, list by list, into new containers
     // that are then dropped: filing alone, without a membership question (the
@@ -121,7 +123,7 @@ protected:
     // copies of type-5 instruments), the OTC fund plans and the issuance
     // records into local containers without a lock, then swaps them in under
     // m_itemMutex exclusive. On an exception the members are unchanged.
-    void initCategoryItems(Decision decision = Decision::ByClass);
+    void initCategoryItems(Decision decision = Decision::ByClass) PQ_EXCLUDES(m_itemMutex);
 
 
     // True when a's InstrumentID is less than b's (byte-wise).
@@ -132,7 +134,8 @@ protected:
 
     // getCategoryInfos by a scan of the item lists, without the code position
     // index. Gives the same answer; kept to check the index against.
-    std::vector<std::pair<boost::shared_ptr<CCategoryInfo>, std::string>> scanCategoryInfos(const std::string& code);
+    std::vector<std::pair<boost::shared_ptr<CCategoryInfo>, std::string>> scanCategoryInfos(const std::string& code)
+        PQ_EXCLUDES(m_itemMutex);
 
 private:
     // One (market, record) entry of a category's inner map.
@@ -256,16 +259,18 @@ private:
     // doParseOneInstrument into the centre's own lists, whose records may be
     // in callers' hands: records are replaced by extended copies and the
     // code position index is kept. The caller holds m_itemMutex exclusive.
-    void parseIntoOwnLists(const boost::shared_ptr<CInstrumentDetail>& instrument);
+    void parseIntoOwnLists(const boost::shared_ptr<CInstrumentDetail>& instrument) PQ_REQUIRES(m_itemMutex);
     void parseOtcFundPlans(FilingTarget& target);
     void parseIssuanceInfos(FilingTarget& target);
 
     // ---- members, in declaration order ----
-    mutable boost::shared_mutex m_itemMutex;
+    // The catalogue's locks come after m_itemMutex (they are another
+    // class's members, so the order is written in the header comment only).
+    mutable SharedMutex m_itemMutex;
     std::map<int, boost::shared_ptr<CCategoryInfo>> m_mapSysCategories;
-    CategoryItemMap m_mapCategoryItems;
-    CodeCategoryMap m_mapCodeCategoryIds;
-    ParsedInstrumentSet m_setParsedInstruments;
+    CategoryItemMap m_mapCategoryItems PQ_GUARDED_BY(m_itemMutex);
+    CodeCategoryMap m_mapCodeCategoryIds PQ_GUARDED_BY(m_itemMutex);
+    ParsedInstrumentSet m_setParsedInstruments PQ_GUARDED_BY(m_itemMutex);
     // The code position index of getCategoryInfos, kept with the item lists
     // (guarded by m_itemMutex, swapped with them by a rebuild). Invariant:
     // every position's slot is an entry of m_mapCategoryItems, under its own
@@ -275,7 +280,7 @@ private:
     // lists it points into and swapped with them (std::map::swap keeps its
     // nodes), and no other operation changes either. Debug builds check it
     // on every getCategoryInfos.
-    CodePositionIndex m_mapCodePositions;
+    CodePositionIndex m_mapCodePositions PQ_GUARDED_BY(m_itemMutex);
 };
 
 }  // namespace pqservice

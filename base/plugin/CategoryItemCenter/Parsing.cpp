@@ -380,7 +380,7 @@ void CategoryItemCenter::initCategoryItems(Decision decision) {
     parseIssuanceInfos(target);
 
     {
-        boost::unique_lock<boost::shared_mutex> lock(m_itemMutex);
+        ExclusiveLock lock(m_itemMutex);
         m_mapCategoryItems.swap(items);
         m_mapCodeCategoryIds.swap(codes);
         m_setParsedInstruments.swap(parsed);
@@ -392,7 +392,7 @@ void CategoryItemCenter::initCategoryItems(Decision decision) {
 void CategoryItemCenter::refileItems() {
     CategoryItemMap lists;
     {
-        boost::shared_lock<boost::shared_mutex> lock(m_itemMutex);
+        SharedLock lock(m_itemMutex);
         lists = m_mapCategoryItems;
     }
     CategoryItemMap items;

@@ -36,7 +36,7 @@ void CategoryItemCenter::updateItemsDelta(const std::string& market,
     fresh.reserve(instruments.size());
     freshKeys.reserve(instruments.size());
     {
-        boost::unique_lock<boost::shared_mutex> lock(m_itemMutex);
+        ExclusiveLock lock(m_itemMutex);
         try {
             for (const auto& instrument : instruments) {
                 if (!instrument) continue;
@@ -56,7 +56,7 @@ void CategoryItemCenter::updateItemsDelta(const std::string& market,
     for (std::size_t i = 0; i < fresh.size(); ++i) {
         PQ_LOG(utils::LOG_INFO, "pqservice::CategoryItemCenter::updateItemsDelta", "add instrument:%1%, market:%2%",
                fresh[i]->InstrumentID, market);
-        boost::unique_lock<boost::shared_mutex> lock(m_itemMutex);
+        ExclusiveLock lock(m_itemMutex);
         try {
             parseIntoOwnLists(fresh[i]);
         } catch (...) {
@@ -70,7 +70,7 @@ void CategoryItemCenter::updateItemsDelta(const std::string& market,
 
 std::vector<boost::shared_ptr<CategoryItemInfo>> CategoryItemCenter::getCategoryItems(int categoryId) {
     std::vector<boost::shared_ptr<CategoryItemInfo>> result;
-    boost::shared_lock<boost::shared_mutex> lock(m_itemMutex);
+    SharedLock lock(m_itemMutex);
     auto category = m_mapCategoryItems.find(categoryId);
     if (category == m_mapCategoryItems.end()) return result;
     result.reserve(category->second.size());
@@ -82,7 +82,7 @@ std::vector<std::pair<boost::shared_ptr<CCategoryInfo>, std::string>> CategoryIt
     const std::string& code) {
     std::vector<std::pair<boost::shared_ptr<CCategoryInfo>, std::string>> result;
     uint64_t codeKey = utils::hash(code);
-    boost::shared_lock<boost::shared_mutex> lock(m_itemMutex);
+    SharedLock lock(m_itemMutex);
     auto positions = m_mapCodePositions.find(codeKey);
     if (positions == m_mapCodePositions.end()) return result;
     result.reserve(positions->second.size());
@@ -113,7 +113,7 @@ std::vector<std::pair<boost::shared_ptr<CCategoryInfo>, std::string>> CategoryIt
     const std::string& code) {
     std::vector<std::pair<boost::shared_ptr<CCategoryInfo>, std::string>> result;
     uint64_t codeKey = utils::hash(code);
-    boost::shared_lock<boost::shared_mutex> lock(m_itemMutex);
+    SharedLock lock(m_itemMutex);
     auto ids = m_mapCodeCategoryIds.find(codeKey);
     if (ids == m_mapCodeCategoryIds.end()) return result;
     result.reserve(ids->second.size());

@@ -29,7 +29,7 @@ bool usableValuation(double value) { return value > 1e-5 && value != std::numeri
 void CppCategory::queryBondInfo(const std::string& json) {
     const script::LogSite site = PQ_LOG_SITE(kOpQueryBondInfo);
     const script::Failure failure = script::genericFailure();
-    boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+    ExclusiveLock lock(m_luaMutex);
     lua_State* L = m_pLuaState;
     if (L == nullptr) return;
     // An ordinary assignment: a metatable on the script's globals sees it.
@@ -42,14 +42,14 @@ std::vector<std::pair<std::string, std::string>> CppCategory::getBondInfo(const 
     typedef std::vector<std::pair<std::string, std::string>> Pairs;
     const std::string key = market + "_" + code;
     {
-        boost::shared_lock<boost::shared_mutex> lock(m_bondInfoMutex);
+        SharedLock lock(m_bondInfoMutex);
         auto it = m_mapBondInfos.find(key);
         if (it != m_mapBondInfos.end()) return it->second;
     }
 
     Pairs pairs;
     const bool read = script::lockedCall(
-        m_luaMutex, m_pLuaState, PQ_LOG_SITE(kOpGetBondInfo), script::genericFailure(), [&](lua_State* L) {
+        m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kOpGetBondInfo), script::genericFailure(), [&](lua_State* L) {
             const std::string text = script::callResult<std::string>(L, "getBondInfo", market, code);
             if (text.empty()) {
                 PQ_LOG(utils::LOG_INFO, kOpGetBondInfo, "market = %1%, code = %2%, result is empty", market, code);
@@ -62,7 +62,7 @@ std::vector<std::pair<std::string, std::string>> CppCategory::getBondInfo(const 
     // A failed read is not an answer: it is not kept, so the next call asks again.
     if (!read) return Pairs();
 
-    boost::unique_lock<boost::shared_mutex> lock(m_bondInfoMutex);
+    ExclusiveLock lock(m_bondInfoMutex);
     m_mapBondInfos[key] = pairs;
     return pairs;
 }
@@ -70,7 +70,7 @@ std::vector<std::pair<std::string, std::string>> CppCategory::getBondInfo(const 
 void CppCategory::queryBondValuationDatas(std::vector<boost::shared_ptr<IData>>& out) {
     const double t0 = utils::clockMSec();
     std::vector<bson::BSONObj> objects;
-    script::lockedCall(m_luaMutex, m_pLuaState, PQ_LOG_SITE(kOpValuations), script::shortFailure(), [&](lua_State* L) {
+    script::lockedCall(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kOpValuations), script::shortFailure(), [&](lua_State* L) {
         objects = script::callResult<std::vector<bson::BSONObj>>(L, "queryBondValuationDatasBson",
                                                                  m_mysqlConf.toParam());
     });

@@ -39,7 +39,7 @@ void CppCategory::readConditionalCategoryIds() {
     m_mapCategoryCache.clearAll();
 
     std::string text;
-    const bool read = script::lockedCall(m_luaMutex, m_pLuaState, PQ_LOG_SITE(kOpReadIds), script::genericFailure(),
+    const bool read = script::lockedCall(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kOpReadIds), script::genericFailure(),
                                          [&](lua_State* L) {
                                              text = script::callResult<std::string>(
                                                  L, "queryConditionalCategoryIds", m_mysqlConf.toParam());
@@ -56,18 +56,18 @@ void CppCategory::readConditionalCategoryIds() {
         std::map<int, std::vector<int>> oldNodes;
         std::map<int, boost::shared_ptr<CCategoryInfo>> oldRegistered;
         {
-            boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+            ExclusiveLock lock(m_conditionalMutex);
             oldRecords.swap(m_mapConditionalCategories);
         }
         {
-            boost::lock_guard<boost::recursive_mutex> lock(m_nestMutex);
+            ExclusiveLock lock(m_nestMutex);
             for (const auto& node : m_mapNestTopology)
                 if (isConditionCategoryId(node.first)) oldNodes.insert(node);
         }
         removeNestCategoryTopology(
             boost::function<bool(int)>(boost::bind(&CppCategory::isConditionCategoryId, this, boost::placeholders::_1)));
         {
-            boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+            ExclusiveLock lock(m_categoryMutex);
             auto first = m_mapCategories.lower_bound(categoryids::kConditional.first);
             auto last = m_mapCategories.upper_bound(categoryids::kConditional.last);
             oldRegistered.insert(first, last);
@@ -81,7 +81,7 @@ void CppCategory::readConditionalCategoryIds() {
             // registration in place, as the grouping reloads do.
             auto record = oldRecords.find(id);
             if (record != oldRecords.end()) {
-                boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+                ExclusiveLock lock(m_conditionalMutex);
                 if (m_mapConditionalCategories.emplace(id, record->second).second) {
                     auto node = oldNodes.find(id);
                     if (node != oldNodes.end()) setNestCategoryChildren(id, node->second);
@@ -89,7 +89,7 @@ void CppCategory::readConditionalCategoryIds() {
             }
             auto registered = oldRegistered.find(id);
             if (read == ConditionalRead::Failed && registered != oldRegistered.end()) {
-                boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+                ExclusiveLock lock(m_categoryMutex);
                 m_mapCategories.insert(*registered);
             }
         }
@@ -107,7 +107,7 @@ void CppCategory::readConditionalCategory(int id) { loadConditionalCategory(id);
 CppCategory::ConditionalRead CppCategory::loadConditionalCategory(int id) {
     std::string condition;
     const bool read = script::lockedCall(
-        m_luaMutex, m_pLuaState, PQ_LOG_SITE(kOpReadOne), script::genericFailure(), [&](lua_State* L) {
+        m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kOpReadOne), script::genericFailure(), [&](lua_State* L) {
             const std::string idText = intToString(id);
             const std::string param = m_mysqlConf.toParam();
             condition = script::callResult<std::string>(L, "queryConditionalCategory", idText, param);
@@ -148,7 +148,7 @@ CppCategory::DefinitionRead CppCategory::storeConditionalCategory(int id, std::s
         boost::shared_ptr<CConditionalCategory> record;
         if (!readConditionText(condition, record)) return DefinitionRead::Empty;
         {
-            boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+            ExclusiveLock lock(m_conditionalMutex);
             m_mapConditionalCategories[id] = record;
             const int scope = record->m_nScopeCategoryId;
             if (isNestCategoryId(scope)) setNestCategoryChildren(id, std::vector<int>(1, scope));
@@ -165,7 +165,7 @@ CppCategory::DefinitionRead CppCategory::storeConditionalCategory(int id, std::s
 
 std::vector<int> CppCategory::getAllConditionalCategoryIds() {
     std::vector<int> ids;
-    boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+    ExclusiveLock lock(m_conditionalMutex);
     ids.reserve(m_mapConditionalCategories.size());
     for (const auto& entry : m_mapConditionalCategories) ids.push_back(entry.first);
     return ids;

@@ -316,7 +316,7 @@ MembershipAnswer CppCategory::conditionalAnswer(const std::string& market, const
     if (!categoryids::kConditional.contains(id)) return MembershipAnswer::No;
     boost::shared_ptr<CConditionalCategory> record;
     {
-        boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+        ExclusiveLock lock(m_conditionalMutex);
         auto it = m_mapConditionalCategories.find(id);
         if (it != m_mapConditionalCategories.end()) record = it->second;
     }
@@ -368,7 +368,7 @@ bool CppCategory::isConditionMet(const std::string& market, const std::string& c
     if (condition.m_nConditionType == conditiontype::kDealAmountOrItemList) {
         if (in.dataCenter->getRunMode() == kRunModeAverage)
             return isValueInRange(getAverageDealAmount(market, code, condition.m_nCount), &condition.m_valueRange);
-        boost::shared_lock<boost::shared_mutex> lock(m_customItemsMutex);
+        SharedLock lock(m_customItemsMutex);
         auto category = m_mapCustomCategoryItems.find(id);
         if (category == m_mapCustomCategoryItems.end()) return false;
         auto codes = category->second.find(market);

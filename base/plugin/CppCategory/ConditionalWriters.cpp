@@ -94,7 +94,7 @@ void CppCategory::writeConditionalCategoryTable() {
         bool exists = false;
         int scope = 0;
         {
-            boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+            ExclusiveLock lock(m_conditionalMutex);
             auto it = m_mapConditionalCategories.find(id);
             if (it != m_mapConditionalCategories.end() && it->second) {
                 exists = true;
@@ -106,7 +106,7 @@ void CppCategory::writeConditionalCategoryTable() {
         if (exists && categoryids::kScriptDefined.contains(scope)) {
             // The script computes and stores the members of a category
             // scoped to a scripted category itself.
-            boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+            ExclusiveLock lock(m_luaMutex);
             script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kOpWriteTable), script::genericFailure(),
                                              "updateConditionalCategoryTableFromLuaCategory", m_mysqlConf.toParam(),
                                              intToString(scope), idText);
@@ -155,7 +155,7 @@ void CppCategory::writeConditionalCategoryTable() {
         }
         rows = "[" + rows + "]";
 
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        ExclusiveLock lock(m_luaMutex);
         script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kOpWriteTable), script::genericFailure(),
                                          "updateConditionalCategoryTable", idText, rows, m_mysqlConf.toParam());
     }
@@ -166,7 +166,7 @@ void CppCategory::writeConditionalCategoryTable() {
 bool CppCategory::otcConditionalCategory(std::string& rows, int id) {
     std::vector<COTCFundPlanInfoPtr> plans;
     {
-        boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+        ExclusiveLock lock(m_conditionalMutex);
         auto it = m_mapConditionalCategories.find(id);
         int kind = 0;
         if (it != m_mapConditionalCategories.end() && it->second && otcKindOfScope(it->second->m_nScopeCategoryId, kind))
@@ -193,7 +193,7 @@ bool CppCategory::otcConditionalCategory(std::string& rows, int id) {
 }
 
 void CppCategory::writeCategoryConditionIndexTable() {
-    boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+    ExclusiveLock lock(m_luaMutex);
     script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kOpWriteIndex), script::genericFailure(),
                                      "updateConditionalCategoryIndexTable", m_mysqlConf.toParam());
 }

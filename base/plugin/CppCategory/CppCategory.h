@@ -68,8 +68,6 @@
 // thread asks first (utils::CSingletonT creates under a lock).
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
-#include <boost/thread/recursive_mutex.hpp>
-#include <boost/thread/shared_mutex.hpp>
 #include <boost/unordered_map.hpp>
 #include <cstdint>
 #include <list>
@@ -84,6 +82,7 @@
 #include "host/utils/MySQLConf.h"
 #include "host/utils/Singleton.h"
 #include "base/plugin/MembershipAnswer.h"
+#include "base/plugin/ThreadAnnotations.h"
 #include "MembershipMemo.h"
 
 struct lua_State;
@@ -105,7 +104,7 @@ public:
     // Stores the settings, builds the Lua state and loads the catalogue, in
     // the fixed order of steps; every step runs even when an earlier one
     // failed (each logs its own failure). Not meant to overlap other calls.
-    void init(utils::CMySQLConf conf, int bjMarketMode, int sysCodeGroupMode);
+    void init(utils::CMySQLConf conf, int bjMarketMode, int sysCodeGroupMode) PQ_EXCLUDES(m_luaMutex);
     // Stores the record under its own id (replacing); null does nothing.
     // Locks m_categoryMutex.
     void updateCategory(const boost::shared_ptr<CCategoryInfo>& category);
@@ -132,7 +131,7 @@ public:
     void clearCategoryCache(int id);
     // Reads every category's trade type from the script ("getAllCateGoryType").
     // Returns false on a script failure (logged); entries put before stay.
-    bool getAllCateGoryType(boost::unordered_map<int, EZvCategoryTradeType>& out);
+    bool getAllCateGoryType(boost::unordered_map<int, EZvCategoryTradeType>& out) PQ_EXCLUDES(m_luaMutex);
     bool isNativeFtProductCategoryId(int id) const;
     static bool isFtProductCategoryId(int id);
 
@@ -159,7 +158,7 @@ public:
     // condition of type 2910 m_customItemsMutex shared to read the id's item
     // list only; the script category service's getters take their own.
     bool isStockInConditionalCategory(const std::string& market, const std::string& code, const std::string& name,
-                                      int id) const;
+                                      int id) const PQ_EXCLUDES(m_customItemsMutex);
 
     // ---- script result readers (Readers.cpp) ----
     // Field readers: true when the field exists (whatever its type).
@@ -177,7 +176,7 @@ public:
     // Sets the script's global g_bAutoUpdateBond to true and hands the JSON
     // text to the script ("queryBondInfo"). Holds m_luaMutex throughout. A
     // failed call is logged (ERROR); nothing without a Lua state.
-    void queryBondInfo(const std::string& json);
+    void queryBondInfo(const std::string& json) PQ_EXCLUDES(m_luaMutex);
     // The text pairs the script holds for the bond market + "_" + code
     // ("getBondInfo"), memoised for the life of the object (an empty list
     // too). Reads the memo under m_bondInfoMutex shared, calls the script
@@ -185,13 +184,14 @@ public:
     // them at once. A failed read (script error, cast failure, text that does
     // not parse, no Lua state) is logged and returns an empty list that is
     // not memoised.
-    std::vector<std::pair<std::string, std::string>> getBondInfo(const std::string& market, const std::string& code);
+    std::vector<std::pair<std::string, std::string>> getBondInfo(const std::string& market, const std::string& code)
+        PQ_EXCLUDES(m_luaMutex, m_bondInfoMutex);
     // Appends every bond valuation record of the script
     // ("queryBondValuationDatasBson") to out, each with its valuation fixed
     // (first value when usable, else second when usable, else fallback).
     // Holds m_luaMutex for the call only. A failed call appends nothing; an
     // object that cannot be read is logged and dropped.
-    void queryBondValuationDatas(std::vector<boost::shared_ptr<IData>>& out);
+    void queryBondValuationDatas(std::vector<boost::shared_ptr<IData>>& out) PQ_EXCLUDES(m_luaMutex);
 
     // ---- custom categories (Custom.cpp) ----
 
@@ -204,15 +204,15 @@ public:
     // keeps the record it had. Failures are logged at INFO. Locks
     // the memo, m_luaMutex (for the calls only) and m_categoryMutex, one
     // at a time.
-    void updateCustomCategory();
+    void updateCustomCategory() PQ_EXCLUDES(m_luaMutex);
     // Re-reads one custom category and adds or replaces its record; the memo
     // is not touched. A failed read is logged and changes nothing.
-    void updateCustomCategory(int id);
+    void updateCustomCategory(int id) PQ_EXCLUDES(m_luaMutex);
     // Appends to codes[id], for every custom id, the key "market:code" of
     // each member ("queryCategoryItemIds"); the map is not cleared first. A
     // failed member list ends the operation (ids before it keep what was
     // appended). Locks m_luaMutex for each call only.
-    void queryCustomCategoryCodes(std::map<int, std::vector<std::string>>& codes);
+    void queryCustomCategoryCodes(std::map<int, std::vector<std::string>>& codes) PQ_EXCLUDES(m_luaMutex);
 
     // ---- industry categories (Industry.cpp) ----
 
@@ -220,12 +220,14 @@ public:
     // industry category sets; nothing is removed. Locks
     // m_industryCategoryMutex exclusively.
     void updateIndustryCategory(
-        const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members);
+        const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members)
+        PQ_EXCLUDES(m_industryCategoryMutex);
     // Sends the industry list and the member list as JSON texts (UTF-8,
     // escaped) to the script ("updateIndustryCategory"). Locks m_luaMutex for
     // the call only; a failure is logged (ERROR).
     void writeIndustryCategory(const std::map<std::string, std::string>& industries,
-                               const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members);
+                               const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members)
+        PQ_EXCLUDES(m_luaMutex);
     // Keeps copies of both maps when both are non-empty; otherwise changes
     // nothing. Locks m_industryMutex.
     void setIndustryAndStockDetails(
@@ -241,16 +243,17 @@ public:
     // Sends the system code-group list (empty text when the mode set by init
     // is below 1) to "updateSysCodeGroup"(list, true, param, mode). The list
     // is built before m_luaMutex is taken. A failure is logged (ERROR).
-    void writeSysCodeGroup();
+    void writeSysCodeGroup() PQ_EXCLUDES(m_luaMutex);
     // "updateCategoryIndexTable"(param) under m_luaMutex; a failure is logged
     // (ERROR).
-    void writeCategoryIndexTable();
+    void writeCategoryIndexTable() PQ_EXCLUDES(m_luaMutex);
 
     // ---- special-purpose tests (SpecialTests.cpp) ----
 
     // Code listed under the market in industry category id. Empty market or
     // code: false. Locks m_industryCategoryMutex shared; inserts nothing.
-    bool isIndustryCategory(const std::string& market, const std::string& code, const int& id) const;
+    bool isIndustryCategory(const std::string& market, const std::string& code, const int& id) const
+        PQ_EXCLUDES(m_industryCategoryMutex);
     // The issuer category test: the issue id of (market, code) from the
     // script category service, then its scripted-category test of ("ISSUER",
     // issue id). False when market or code is empty or no issue data is
@@ -259,11 +262,12 @@ public:
                           const int& id) const;
     // Replace the AB-share set / the component-stock sets by copies (keys of
     // utils::stockKey). Lock m_abMutex / m_componentStockMutex exclusively.
-    void updateAbInstruments(const std::set<uint64_t>& keys);
-    void updateComponentStockInstruments(const std::map<int, std::set<uint64_t>>& instruments);
+    void updateAbInstruments(const std::set<uint64_t>& keys) PQ_EXCLUDES(m_abMutex);
+    void updateComponentStockInstruments(const std::map<int, std::set<uint64_t>>& instruments)
+        PQ_EXCLUDES(m_componentStockMutex);
     // Set membership; lock the set's mutex shared; insert nothing.
-    bool isStockInAbCategory(uint64_t stockKey) const;
-    bool isStockInComponentStockCategory(int id, uint64_t stockKey) const;
+    bool isStockInAbCategory(uint64_t stockKey) const PQ_EXCLUDES(m_abMutex);
+    bool isStockInComponentStockCategory(int id, uint64_t stockKey) const PQ_EXCLUDES(m_componentStockMutex);
     // Whether a category is restricted to the Shanghai (1701 to 1900) or the
     // Shenzhen (1901) Hong Kong connect market: system ids by range, grouping
     // ids when every nested child is, conditional ids (50001 to 70000) by
@@ -291,14 +295,14 @@ public:
     // there. Locks the memo, m_luaMutex (for
     // the call only), m_conditionalMutex, m_nestMutex and m_categoryMutex,
     // one at a time, then, per id, as readConditionalCategory.
-    void readConditionalCategoryIds();
+    void readConditionalCategoryIds() PQ_EXCLUDES(m_luaMutex);
     // Reads one conditional category (condition, name, trade type and
     // institution from the script) and registers it (system type 6), then
     // hands the condition to updateConditionalCategory. Locks m_luaMutex for
     // the four calls and the registration (m_categoryMutex inside it), then
     // releases it. A failed call, a result that is not a text or an
     // institution that is not an integer is logged: nothing is done for the id.
-    void readConditionalCategory(int id);
+    void readConditionalCategory(int id) PQ_EXCLUDES(m_luaMutex);
     // Parses a condition text (UTF-8, \uXXXX escapes allowed) and stores a
     // new record under the id when its object has a "description" object;
     // a scope that is a nest category becomes the id's only nested child; a
@@ -306,7 +310,7 @@ public:
     // Text that does not parse, or a "description" that is not an object, is
     // logged and stores nothing (a record stored before stays). Locks
     // m_conditionalMutex (m_nestMutex inside it), then the custom item lists.
-    void updateConditionalCategory(int id, std::string condition);
+    void updateConditionalCategory(int id, std::string condition) PQ_EXCLUDES(m_customItemsMutex);
     // The ids of the conditional store, ascending. Locks m_conditionalMutex.
     std::vector<int> getAllConditionalCategoryIds();
     // Computes the members of every conditional category over the host's
@@ -320,7 +324,7 @@ public:
     // not be answered (its data could not be read, logged where the read
     // failed) is not sent: the test stops there, a WARN line names it, and
     // its stored rows stay.
-    void writeConditionalCategoryTable();
+    void writeConditionalCategoryTable() PQ_EXCLUDES(m_luaMutex);
     // Appends to rows the "20" element of every OTC instrument of the kind
     // that the category's scope selects (5501 1, 5502 0, 5503 all, 5504 2,
     // 5507 6) that is in the category and on an OTC market. False, at the
@@ -330,7 +334,7 @@ public:
     bool otcConditionalCategory(std::string& rows, int id);
     // "updateConditionalCategoryIndexTable"(param) under m_luaMutex; a
     // failure is logged (ERROR).
-    void writeCategoryConditionIndexTable();
+    void writeCategoryConditionIndexTable() PQ_EXCLUDES(m_luaMutex);
 
     // ---- grouping and logic-grouping categories (Grouping.cpp, LogicGrouping.cpp,
     //      GroupMembership.cpp, NestTopology.cpp) ----
@@ -345,14 +349,14 @@ public:
     // a text that does not parse is logged (ERROR) and keeps the store.
     // Locks the memo, m_luaMutex (for the calls only), m_categoryMutex
     // and m_groupingMutex, one at a time.
-    void readGroupingCategoryIds();
+    void readGroupingCategoryIds() PQ_EXCLUDES(m_luaMutex);
     // Reads one grouping category's definition ("queryGroupingCategory"),
     // stores it (updateGroupingCategory), then reads its name and institution
     // and registers it (system type 8, trade type -1). A failed call or an
     // institution text that is not an integer is logged (ERROR) and ends the
     // operation (a definition stored before stays). Locks m_luaMutex for the
     // calls only; never with m_groupingMutex or m_categoryMutex.
-    void readGroupingCategory(int id);
+    void readGroupingCategory(int id) PQ_EXCLUDES(m_luaMutex);
     // Stores the member list of the definition's "description" object under
     // the id (a new record, replacing the old one). An empty object or one
     // without "description" changes nothing; text that does not parse or a
@@ -368,7 +372,7 @@ public:
     // a member test could not be answered (logged where the read failed) is
     // not sent: the test stops there, a WARN line names it, and its stored
     // rows stay.
-    void writeGroupingCategoryTable();
+    void writeGroupingCategoryTable() PQ_EXCLUDES(m_luaMutex);
 
     // op 0: unregisters the id and drops its nested node and token list.
     // Otherwise reads the id (id >= 0) or every logic-grouping category
@@ -386,7 +390,7 @@ public:
     // m_logicGroupingMutex (m_nestMutex, m_logicItemsMutex inside). op 0
     // locks m_categoryMutex, m_nestMutex and m_logicGroupingMutex one at a
     // time.
-    void readLogicGroupingCategoryIds(int id, int op);
+    void readLogicGroupingCategoryIds(int id, int op) PQ_EXCLUDES(m_luaMutex);
     // Parses a logic definition ("m_logicCategory" terms) into the id's token
     // list, nested children and item category ids; a definition whose nested
     // children would close a cycle loses its token list (logged, ERROR).
@@ -406,7 +410,7 @@ public:
     // be answered (logged where the read failed; the test stops there), is
     // logged (WARN) and left as it was. Holds m_luaMutex only around each
     // call.
-    void writeLogicGroupingCategoryTable(int id, int op);
+    void writeLogicGroupingCategoryTable(int id, int op) PQ_EXCLUDES(m_luaMutex);
 
     // Whether some sub-group accepts the instrument: every (id, flag) pair of
     // the sub-group holds (flag 1: not in the category; else in it). Custom
@@ -429,7 +433,11 @@ public:
     bool testUpdateNestCategoryTopologyCircular(int start, int updated, const std::vector<int>& children);
 
     // The Lua state (tests and the published functions). Null before init.
-    lua_State* luaState() const { return m_pLuaState; }
+    // Locks m_luaMutex for the read.
+    lua_State* luaState() const {
+        ExclusiveLock lock(m_luaMutex);
+        return m_pLuaState;
+    }
 
 private:
     friend struct CppCategoryTestAccess;
@@ -473,17 +481,18 @@ private:
     // the exchange (`maxIds`), else after its base (`bases`), else after the
     // default base 100000, skipping ids that are registered already.
     int nextFtCategoryId(const std::map<std::string, int>& maxIds, const std::map<std::string, int>& bases,
-                         const std::string& exchange) const;
+                         const std::string& exchange) const PQ_REQUIRES(m_categoryMutex);
     // With m_categoryMutex held: a new futures product category for the
     // instrument's product under the exchange's ids, unless the product has
     // one from 60001 up already. Serves updateInstrumentList and
     // addNewCategoryProducts; futures-option codes are the caller's to skip.
-    void addNewFtProductCategory(const std::string& exchange, const CInstrumentDetail& inst);
+    void addNewFtProductCategory(const std::string& exchange, const CInstrumentDetail& inst)
+        PQ_REQUIRES(m_categoryMutex);
     // The two kinds of futures category the old loaders read.
     enum class FtKind { Futures, FutureOptions };
     // One old loader over a copy of a base map ("queryFtCategories" per
     // exchange); the kind selects the base and max-id maps and the span.
-    void loadOldFtCategories(const char* op, FtKind kind);
+    void loadOldFtCategories(const char* op, FtKind kind) PQ_EXCLUDES(m_luaMutex);
     // {"description" : {"oldID" : "<old id>","property":"<product>"}}, both
     // texts JSON-escaped.
     static std::string ftDescriptionText(const std::string& oldIdText, const std::string& product);
@@ -492,7 +501,7 @@ private:
     // The trade type of a stored category ("queryCategoryType"(id text,
     // param), the text's leading decimal number). Locks m_luaMutex for the
     // call. False when the call failed (logged under `op`).
-    bool readCategoryTradeType(const char* op, int id, EZvCategoryTradeType& out);
+    bool readCategoryTradeType(const char* op, int id, EZvCategoryTradeType& out) PQ_EXCLUDES(m_luaMutex);
 
     // ---- custom categories (Custom.cpp) ----
     // Adds the members of category id ("queryCategoryItemIds") to
@@ -500,18 +509,18 @@ private:
     // call is logged (ERROR) and adds nothing; a member text that cannot be
     // read ends the list (members before it are added). Locks m_luaMutex for
     // the call, then (released) m_customItemsMutex exclusively.
-    void queryCategoryItems(int id);
+    void queryCategoryItems(int id) PQ_EXCLUDES(m_luaMutex, m_customItemsMutex);
     // The ids of "queryCustomCategoryIds"(param). False, logged at INFO under
     // op, when the call failed or its text does not parse. Locks m_luaMutex.
-    bool readCustomCategoryIds(const char* op, std::vector<int>& ids);
+    bool readCustomCategoryIds(const char* op, std::vector<int>& ids) PQ_EXCLUDES(m_luaMutex);
     // Reads the name, trade type and institution of custom category id and
     // adds its record. False, logged at INFO under op, when a call failed or
     // the institution text is not an integer; nothing is then added. Locks
     // m_luaMutex for the three calls, then (released) m_categoryMutex.
-    bool readCustomCategory(const char* op, int id);
+    bool readCustomCategory(const char* op, int id) PQ_EXCLUDES(m_luaMutex);
     // The member texts of "queryCategoryItemIds"(id text, param). False,
     // logged at ERROR under op, when the call failed. Locks m_luaMutex.
-    bool readCategoryItemTexts(const char* op, int id, std::vector<std::string>& texts);
+    bool readCategoryItemTexts(const char* op, int id, std::vector<std::string>& texts) PQ_EXCLUDES(m_luaMutex);
 
     // ---- industry categories (Industry.cpp) ----
     // The two texts that writeIndustryCategory sends: every field converted
@@ -614,7 +623,8 @@ private:
     // Appends the items of the id's item categories to out. False (logged,
     // nothing appended) when the script call fails or its text does not
     // parse. Locks m_logicItemsMutex, then (released) m_luaMutex.
-    bool getCategoryItemsByLogicCategoryId(int id, std::vector<boost::shared_ptr<CLogicCategoryItemInfo>>& out);
+    bool getCategoryItemsByLogicCategoryId(int id, std::vector<boost::shared_ptr<CLogicCategoryItemInfo>>& out)
+        PQ_EXCLUDES(m_luaMutex);
     // The integer catalog ids of the terms, up to the shorter of each term's
     // two arrays.
     std::vector<int> getSubGroupingCategoryId(int id, std::vector<bson::BSONElement>& terms);
@@ -644,7 +654,7 @@ private:
         std::string name;
         int institution = -1;
     };
-    void queryGroupingTexts(int id, GroupingTexts& texts);
+    void queryGroupingTexts(int id, GroupingTexts& texts) PQ_EXCLUDES(m_luaMutex);
     // A logic definition as parsed from its text, before any store changes.
     struct LogicDefinition {
         std::string json;
@@ -675,14 +685,17 @@ private:
     void removeNestCategoryTopology(const boost::function<bool(int)>& predicate);
     // The walk of testUpdateNestCategoryTopologyCircular from node; runs under
     // its hold of m_nestMutex.
-    bool dfsDirectedTopology(int node, int updated, const std::vector<int>& children);
+    bool dfsDirectedTopology(int node, int updated, const std::vector<int>& children) PQ_REQUIRES(m_nestMutex);
 
     // ---- members, in declaration order ----
-    std::map<int, std::string> m_mapNewFtCategoryDesc;
-    std::vector<int> m_vecNewFtCategoryIds;
+    // Each store is PQ_GUARDED_BY its lock; the order of the header comment
+    // is written as PQ_ACQUIRED_AFTER (level 2 after m_luaMutex, the inner
+    // locks of level 2 and the leaves after level 2).
+    std::map<int, std::string> m_mapNewFtCategoryDesc PQ_GUARDED_BY(m_categoryMutex);
+    std::vector<int> m_vecNewFtCategoryIds PQ_GUARDED_BY(m_categoryMutex);
     utils::CMySQLConf m_mysqlConf;
-    mutable boost::recursive_mutex m_luaMutex;
-    lua_State* m_pLuaState = nullptr;
+    mutable RecursiveMutex m_luaMutex;
+    lua_State* m_pLuaState PQ_GUARDED_BY(m_luaMutex) = nullptr;
     // The membership memo with its own locking (see MembershipMemo.h):
     // lock-free lookups, stores and clears under a shard's mutex, and a
     // generation count so that an answer computed before a clear is never
@@ -690,39 +703,53 @@ private:
     MembershipMemo m_mapCategoryCache;
     std::map<std::string, int> m_mapFtExchangeBaseId;
     std::map<std::string, int> m_mapFtOptionExchangeBaseId;
-    mutable boost::recursive_mutex m_categoryMutex;
-    std::map<int, boost::shared_ptr<CCategoryInfo>> m_mapCategories;
-    std::map<std::string, int> m_mapFtProductOldId;
-    std::vector<int> m_vecCategoryIdList;
-    std::map<std::string, int> m_mapFtProductCategoryId;
-    std::map<std::string, int> m_mapFtExchangeMaxId;
-    std::map<std::string, int> m_mapFtOptionExchangeMaxId;
-    mutable boost::recursive_mutex m_groupingMutex;
-    std::map<int, boost::shared_ptr<CSysCategoryGroup>> m_mapGroupingCategories;
-    mutable boost::recursive_mutex m_conditionalMutex;
-    std::map<int, boost::shared_ptr<CConditionalCategory>> m_mapConditionalCategories;
-    mutable boost::shared_mutex m_customItemsMutex;
-    std::map<int, std::map<std::string, std::set<std::string>>> m_mapCustomCategoryItems;
-    mutable boost::recursive_mutex m_logicGroupingMutex;
-    std::map<int, std::list<std::string>> m_mapLogicGroupingTokens;
-    mutable boost::recursive_mutex m_nestMutex;
-    std::map<int, std::vector<int>> m_mapNestTopology;
-    std::map<int, int> m_mapNestVisitState;
-    mutable boost::recursive_mutex m_logicItemsMutex;
-    std::map<int, std::vector<int>> m_mapLogicItemCategoryIds;
-    mutable boost::recursive_mutex m_industryMutex;
-    std::map<std::string, std::string> m_mapIndustryNames;
-    std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>> m_mapIndustryStockDetails;
-    mutable boost::shared_mutex m_industryCategoryMutex;
-    std::map<int, std::map<std::string, std::set<std::string>>> m_mapIndustryCategoryItems;
-    mutable boost::shared_mutex m_bondInfoMutex;
-    std::map<std::string, std::vector<std::pair<std::string, std::string>>> m_mapBondInfos;
+    mutable RecursiveMutex m_categoryMutex PQ_ACQUIRED_AFTER(m_luaMutex);
+    std::map<int, boost::shared_ptr<CCategoryInfo>> m_mapCategories PQ_GUARDED_BY(m_categoryMutex);
+    std::map<std::string, int> m_mapFtProductOldId PQ_GUARDED_BY(m_categoryMutex);
+    std::vector<int> m_vecCategoryIdList PQ_GUARDED_BY(m_categoryMutex);
+    std::map<std::string, int> m_mapFtProductCategoryId PQ_GUARDED_BY(m_categoryMutex);
+    std::map<std::string, int> m_mapFtExchangeMaxId PQ_GUARDED_BY(m_categoryMutex);
+    std::map<std::string, int> m_mapFtOptionExchangeMaxId PQ_GUARDED_BY(m_categoryMutex);
+    mutable RecursiveMutex m_groupingMutex PQ_ACQUIRED_AFTER(m_luaMutex, m_logicGroupingMutex, m_conditionalMutex,
+                                                             m_categoryMutex);
+    std::map<int, boost::shared_ptr<CSysCategoryGroup>> m_mapGroupingCategories PQ_GUARDED_BY(m_groupingMutex);
+    mutable RecursiveMutex m_conditionalMutex PQ_ACQUIRED_AFTER(m_luaMutex);
+    std::map<int, boost::shared_ptr<CConditionalCategory>> m_mapConditionalCategories
+        PQ_GUARDED_BY(m_conditionalMutex);
+    mutable SharedMutex m_customItemsMutex PQ_ACQUIRED_AFTER(m_luaMutex, m_logicGroupingMutex, m_conditionalMutex,
+                                                             m_categoryMutex);
+    std::map<int, std::map<std::string, std::set<std::string>>> m_mapCustomCategoryItems
+        PQ_GUARDED_BY(m_customItemsMutex);
+    mutable RecursiveMutex m_logicGroupingMutex PQ_ACQUIRED_AFTER(m_luaMutex);
+    std::map<int, std::list<std::string>> m_mapLogicGroupingTokens PQ_GUARDED_BY(m_logicGroupingMutex);
+    mutable RecursiveMutex m_nestMutex PQ_ACQUIRED_AFTER(m_luaMutex, m_logicGroupingMutex, m_conditionalMutex,
+                                                         m_categoryMutex);
+    std::map<int, std::vector<int>> m_mapNestTopology PQ_GUARDED_BY(m_nestMutex);
+    std::map<int, int> m_mapNestVisitState PQ_GUARDED_BY(m_nestMutex);
+    mutable RecursiveMutex m_logicItemsMutex PQ_ACQUIRED_AFTER(m_luaMutex, m_logicGroupingMutex, m_conditionalMutex,
+                                                               m_categoryMutex);
+    std::map<int, std::vector<int>> m_mapLogicItemCategoryIds PQ_GUARDED_BY(m_logicItemsMutex);
+    mutable RecursiveMutex m_industryMutex PQ_ACQUIRED_AFTER(m_luaMutex, m_logicGroupingMutex, m_conditionalMutex,
+                                                             m_categoryMutex);
+    std::map<std::string, std::string> m_mapIndustryNames PQ_GUARDED_BY(m_industryMutex);
+    std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>> m_mapIndustryStockDetails
+        PQ_GUARDED_BY(m_industryMutex);
+    mutable SharedMutex m_industryCategoryMutex PQ_ACQUIRED_AFTER(m_luaMutex, m_logicGroupingMutex,
+                                                                  m_conditionalMutex, m_categoryMutex);
+    std::map<int, std::map<std::string, std::set<std::string>>> m_mapIndustryCategoryItems
+        PQ_GUARDED_BY(m_industryCategoryMutex);
+    mutable SharedMutex m_bondInfoMutex PQ_ACQUIRED_AFTER(m_luaMutex, m_logicGroupingMutex, m_conditionalMutex,
+                                                          m_categoryMutex);
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> m_mapBondInfos
+        PQ_GUARDED_BY(m_bondInfoMutex);
     int m_nBjMarketMode = -1;
     int m_nSysCodeGroupMode = -1;
-    mutable boost::shared_mutex m_componentStockMutex;
-    std::map<int, std::set<uint64_t>> m_mapComponentStockInstruments;
-    mutable boost::shared_mutex m_abMutex;
-    std::set<uint64_t> m_setAbInstruments;
+    mutable SharedMutex m_componentStockMutex PQ_ACQUIRED_AFTER(m_luaMutex, m_logicGroupingMutex,
+                                                                m_conditionalMutex, m_categoryMutex);
+    std::map<int, std::set<uint64_t>> m_mapComponentStockInstruments PQ_GUARDED_BY(m_componentStockMutex);
+    mutable SharedMutex m_abMutex PQ_ACQUIRED_AFTER(m_luaMutex, m_logicGroupingMutex, m_conditionalMutex,
+                                                    m_categoryMutex);
+    std::set<uint64_t> m_setAbInstruments PQ_GUARDED_BY(m_abMutex);
 };
 
 }  // namespace pqservice

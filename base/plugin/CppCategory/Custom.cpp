@@ -64,7 +64,7 @@ bool CppCategory::readCustomCategoryIds(const char* op, std::vector<int>& ids) {
     const script::LogSite site{this, op, __FILE__, __PRETTY_FUNCTION__, __LINE__};
     const script::Failure failure = idsFailure();
     std::string text;
-    if (!script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+    if (!script::lockedCall(m_luaMutex, &m_pLuaState, site, failure, [&](lua_State* L) {
             text = script::callResult<std::string>(L, "queryCustomCategoryIds", m_mysqlConf.toParam());
         }))
         return false;
@@ -87,7 +87,7 @@ bool CppCategory::readCustomCategory(const char* op, int id) {
     CategoryRecordTexts texts;
     // The texts are made inside the guard: a failure there is logged as one
     // of the calls.
-    if (!script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+    if (!script::lockedCall(m_luaMutex, &m_pLuaState, site, failure, [&](lua_State* L) {
             const std::string idText = intToString(id);
             texts = readCategoryRecordTexts(L, idText, idText, m_mysqlConf.toParam());
         }))
@@ -137,7 +137,7 @@ void CppCategory::updateCustomCategory(int id) {
 bool CppCategory::readCategoryItemTexts(const char* op, int id, std::vector<std::string>& texts) {
     const script::LogSite site{this, op, __FILE__, __PRETTY_FUNCTION__, __LINE__};
     const script::Failure failure = script::shortFailure();
-    return script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+    return script::lockedCall(m_luaMutex, &m_pLuaState, site, failure, [&](lua_State* L) {
         texts = script::callResult<std::vector<std::string>>(L, "queryCategoryItemIds", intToString(id),
                                                              m_mysqlConf.toParam());
     });
@@ -181,7 +181,7 @@ void CppCategory::queryCategoryItems(int id) {
     }
     if (members.empty()) return;
 
-    boost::unique_lock<boost::shared_mutex> lock(m_customItemsMutex);
+    ExclusiveLock lock(m_customItemsMutex);
     std::map<std::string, std::set<std::string>>& markets = m_mapCustomCategoryItems[id];
     for (const auto& member : members) markets[member.first].insert(member.second);
 }

@@ -98,7 +98,7 @@ void CppCategory::loadOldFtCategories(const char* op, FtKind kind) {
 
     std::map<std::string, int> bases;
     {
-        boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+        ExclusiveLock lock(m_categoryMutex);
         bases = option ? m_mapFtOptionExchangeBaseId : m_mapFtExchangeBaseId;
     }
     std::map<std::string, int>& maxIds = option ? m_mapFtOptionExchangeMaxId : m_mapFtExchangeMaxId;
@@ -107,13 +107,13 @@ void CppCategory::loadOldFtCategories(const char* op, FtKind kind) {
         const std::string& exchange = entry.first;
         const int base = entry.second;
         {
-            boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+            ExclusiveLock lock(m_categoryMutex);
             maxIds[exchange] = base;
         }
         const int span = (!option && utils::isAbroadFutureMarket(exchange)) ? kAbroadSpan : kDomesticSpan;
 
         std::string text;
-        if (!script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+        if (!script::lockedCall(m_luaMutex, &m_pLuaState, site, failure, [&](lua_State* L) {
                 text = script::callResult<std::string>(L, "queryFtCategories", m_mysqlConf.toParam(), base,
                                                        base + span);
             }))
@@ -129,7 +129,7 @@ void CppCategory::loadOldFtCategories(const char* op, FtKind kind) {
                 if (!record) continue;
                 updateCategory(record);
                 {
-                    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+                    ExclusiveLock lock(m_categoryMutex);
                     if (!option) m_mapFtProductOldId[record->m_strDescription] = record->m_nCategoryId;
                     int& maxId = maxIds[exchange];
                     maxId = std::max(maxId, record->m_nCategoryId);
@@ -146,7 +146,7 @@ void CppCategory::loadOldFtCategories(const char* op, FtKind kind) {
 }
 
 void CppCategory::initNewEnum() {
-    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    ExclusiveLock lock(m_categoryMutex);
     for (const ExchangeId& base : kNewFtBases) {
         m_mapFtExchangeBaseId[base.exchange] = base.id;
         m_mapFtExchangeMaxId[base.exchange] = base.id;
@@ -163,7 +163,7 @@ void CppCategory::initNewFutureCategorys() {
     for (const ExchangeId& first : kNewFtFirstIds) {
         const std::string exchange = first.exchange;
         std::string text;
-        if (!script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+        if (!script::lockedCall(m_luaMutex, &m_pLuaState, site, failure, [&](lua_State* L) {
                 text = script::callResult<std::string>(L, "queryFtNewCategories", m_mysqlConf.toParam(), first.id,
                                                        first.id + kNewFtSpan);
             }))
@@ -188,13 +188,13 @@ void CppCategory::initNewFutureCategorys() {
                 category->m_strDescription = info->m_strProperty;
                 category->m_strExtra = info->m_strExtra;
                 {
-                    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+                    ExclusiveLock lock(m_categoryMutex);
                     m_mapNewFtCategoryDesc[category->m_nCategoryId] =
                         ftDescriptionText(info->m_strOldId, info->m_strProperty);
                 }
                 updateCategory(category);
                 {
-                    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+                    ExclusiveLock lock(m_categoryMutex);
                     int& maxId = m_mapFtExchangeMaxId[exchange];
                     maxId = std::max(maxId, category->m_nCategoryId);
                     m_mapFtProductCategoryId[info->m_strProperty] = category->m_nCategoryId;
@@ -208,7 +208,7 @@ void CppCategory::initNewFutureCategorys() {
 }
 
 void CppCategory::addNewCategoryProducts(const std::set<std::string>& exchanges) {
-    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    ExclusiveLock lock(m_categoryMutex);
     boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
     if (!dataCenter) return;
 

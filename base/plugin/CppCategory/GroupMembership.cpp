@@ -35,7 +35,7 @@ MembershipAnswer CppCategory::groupAnswer(const std::string& market, const std::
                                           int id) const {
     boost::shared_ptr<CSysCategoryGroup> group;
     {
-        boost::lock_guard<boost::recursive_mutex> lock(m_groupingMutex);
+        ExclusiveLock lock(m_groupingMutex);
         auto it = m_mapGroupingCategories.find(id);
         if (it != m_mapGroupingCategories.end()) group = it->second;
     }
@@ -86,7 +86,7 @@ MembershipAnswer CppCategory::logicGroupAnswer(const std::string& market, const 
 
     utils::ExpressionHandler::Tokens tokens;
     {
-        boost::lock_guard<boost::recursive_mutex> lock(m_logicGroupingMutex);
+        ExclusiveLock lock(m_logicGroupingMutex);
         auto it = m_mapLogicGroupingTokens.find(id);
         if (it != m_mapLogicGroupingTokens.end()) tokens = it->second;
     }

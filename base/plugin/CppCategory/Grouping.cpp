@@ -36,7 +36,7 @@ void CppCategory::readGroupingCategoryIds() {
 
     std::string text;
     // A failed query (logged) keeps the grouping store as it is.
-    if (!script::lockedCall(m_luaMutex, m_pLuaState, PQ_LOG_SITE(kReadIdsOp), script::genericFailure(),
+    if (!script::lockedCall(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kReadIdsOp), script::genericFailure(),
                             [&](lua_State* L) {
                                 text = script::callResult<std::string>(L, "queryGroupingCategoryIds",
                                                                        m_mysqlConf.toParam());
@@ -67,7 +67,7 @@ void CppCategory::readGroupingCategoryIds() {
             }
             addCategory(id, texts.name, std::string(), ZV_CST_GROUPING, ZV_CTT_ALL, texts.institution);
         }
-        boost::lock_guard<boost::recursive_mutex> lock(m_groupingMutex);
+        ExclusiveLock lock(m_groupingMutex);
         for (int id : kept) {
             auto old = m_mapGroupingCategories.find(id);
             if (old != m_mapGroupingCategories.end() && fresh.count(id) == 0) fresh[id] = old->second;
@@ -82,7 +82,7 @@ void CppCategory::readGroupingCategoryIds() {
 
 void CppCategory::queryGroupingTexts(int id, GroupingTexts& texts) {
     const std::string idText = intToString(id);
-    boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+    ExclusiveLock lock(m_luaMutex);
     lua_State* L = m_pLuaState;
     const std::string param = m_mysqlConf.toParam();
     texts.definitionRead = script::ScriptGuard::run(L, PQ_LOG_SITE(kReadOneOp), script::genericFailure(), [&] {
@@ -131,13 +131,13 @@ void CppCategory::updateGroupingCategory(int id, std::string json) {
     // cannot be read leaves the entry as it was.
     boost::shared_ptr<CSysCategoryGroup> group;
     if (parseGroupingDefinition(json, group) != DefinitionRead::Read) return;
-    boost::lock_guard<boost::recursive_mutex> lock(m_groupingMutex);
+    ExclusiveLock lock(m_groupingMutex);
     m_mapGroupingCategories[id] = group;
 }
 
 std::vector<int> CppCategory::getAllGroupingCategoryIds() const {
     std::vector<int> ids;
-    boost::lock_guard<boost::recursive_mutex> lock(m_groupingMutex);
+    ExclusiveLock lock(m_groupingMutex);
     ids.reserve(m_mapGroupingCategories.size());
     for (const auto& entry : m_mapGroupingCategories) ids.push_back(entry.first);
     return ids;
@@ -173,7 +173,7 @@ void CppCategory::writeGroupingCategoryTable() {
             continue;
         }
         const std::string list = "[" + rows + "]";
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        ExclusiveLock lock(m_luaMutex);
         script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
                                          "updateGroupingCategoryTable", intToString(id), list,
                                          m_mysqlConf.toParam());

@@ -67,7 +67,7 @@ std::string CppCategory::industryMembersText(
 
 void CppCategory::updateIndustryCategory(
     const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members) {
-    boost::unique_lock<boost::shared_mutex> lock(m_industryCategoryMutex);
+    ExclusiveLock lock(m_industryCategoryMutex);
     for (const auto& category : members) {
         for (const auto& entry : category.second) {
             const boost::shared_ptr<CStockDetail>& detail = entry.second;
@@ -93,7 +93,7 @@ void CppCategory::writeIndustryCategory(
         script::logOther(site, failure);
         return;
     }
-    script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+    script::lockedCall(m_luaMutex, &m_pLuaState, site, failure, [&](lua_State* L) {
         bool stored = script::callResult<bool>(L, "updateIndustryCategory", industryText, memberText,
                                                m_mysqlConf.toParam());
         (void)stored;
@@ -103,7 +103,7 @@ void CppCategory::writeIndustryCategory(
 void CppCategory::setIndustryAndStockDetails(
     const std::map<std::string, std::string>& industries,
     const std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members) {
-    boost::lock_guard<boost::recursive_mutex> lock(m_industryMutex);
+    ExclusiveLock lock(m_industryMutex);
     if (industries.empty() || members.empty()) return;
     m_mapIndustryNames = industries;
     m_mapIndustryStockDetails = members;
@@ -112,7 +112,7 @@ void CppCategory::setIndustryAndStockDetails(
 void CppCategory::getIndustryAndStockDetails(
     std::map<std::string, std::string>& industries,
     std::map<int, std::map<std::string, boost::shared_ptr<CStockDetail>>>& members) {
-    boost::lock_guard<boost::recursive_mutex> lock(m_industryMutex);
+    ExclusiveLock lock(m_industryMutex);
     industries = m_mapIndustryNames;
     members = m_mapIndustryStockDetails;
 }

@@ -75,7 +75,7 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
     if (op == 0) {
         removeCategory(id);
         removeNestCategoryTopology(id);
-        boost::lock_guard<boost::recursive_mutex> lock(m_logicGroupingMutex);
+        ExclusiveLock lock(m_logicGroupingMutex);
         m_mapLogicGroupingTokens.erase(id);
         return;
     }
@@ -86,7 +86,7 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
     if (id < 0) {
         std::string text;
         // A failed query (logged) keeps every token list and node.
-        if (!script::lockedCall(m_luaMutex, m_pLuaState, PQ_LOG_SITE(kReadOp), script::genericFailure(),
+        if (!script::lockedCall(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kReadOp), script::genericFailure(),
                                 [&](lua_State* L) {
                                     text = script::callResult<std::string>(L, "queryLogicGroupingCategoryIds",
                                                                            m_mysqlConf.toParam());
@@ -115,7 +115,7 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
         LogicDefinition definition;
         DefinitionRead read = DefinitionRead::Unreadable;
         const bool ran = script::lockedCall(
-            m_luaMutex, m_pLuaState, PQ_LOG_SITE(kReadOp), script::genericFailure(), [&](lua_State* L) {
+            m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kReadOp), script::genericFailure(), [&](lua_State* L) {
                 const std::string param = m_mysqlConf.toParam();
                 CategoryRecordTexts texts = readCategoryRecordTexts(L, idText, idText, param);
                 utils::safeUtf82Gbk(texts.name);
@@ -136,7 +136,7 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
     }
 
     {
-        boost::lock_guard<boost::recursive_mutex> lock(m_logicGroupingMutex);
+        ExclusiveLock lock(m_logicGroupingMutex);
         if (listRead) {
             for (auto it = m_mapLogicGroupingTokens.begin(); it != m_mapLogicGroupingTokens.end();) {
                 if (kept.count(it->first) == 0)
@@ -196,7 +196,7 @@ CppCategory::DefinitionRead CppCategory::parseLogicGroupingDefinition(int id, co
 }
 
 void CppCategory::storeLogicGroupingDefinition(int id, const LogicDefinition& definition) {
-    boost::lock_guard<boost::recursive_mutex> lock(m_logicGroupingMutex);
+    ExclusiveLock lock(m_logicGroupingMutex);
     m_mapLogicGroupingTokens[id] = definition.tokens;
     setNestCategoryChildren(id, definition.nested);
     setLogicItemCategoryIds(id, definition.itemIds);
@@ -235,14 +235,14 @@ std::vector<int> CppCategory::getSubGroupingCategoryId(int /*id*/, std::vector<b
 }
 
 void CppCategory::setLogicItemCategoryIds(int id, const std::vector<int>& ids) {
-    boost::lock_guard<boost::recursive_mutex> lock(m_logicItemsMutex);
+    ExclusiveLock lock(m_logicItemsMutex);
     std::vector<int>& entry = m_mapLogicItemCategoryIds[id];
     entry.assign(ids.begin(), ids.end());
 }
 
 std::vector<int> CppCategory::getAllLogicGroupingCategoryIds() const {
     std::vector<int> ids;
-    boost::lock_guard<boost::recursive_mutex> lock(m_logicGroupingMutex);
+    ExclusiveLock lock(m_logicGroupingMutex);
     ids.reserve(m_mapLogicGroupingTokens.size());
     for (const auto& entry : m_mapLogicGroupingTokens) ids.push_back(entry.first);
     return ids;
@@ -251,14 +251,14 @@ std::vector<int> CppCategory::getAllLogicGroupingCategoryIds() const {
 bool CppCategory::getCategoryItemsByLogicCategoryId(int id, std::vector<CLogicCategoryItemInfoPtr>& out) {
     std::vector<int> ids;
     {
-        boost::lock_guard<boost::recursive_mutex> lock(m_logicItemsMutex);
+        ExclusiveLock lock(m_logicItemsMutex);
         auto it = m_mapLogicItemCategoryIds.find(id);
         if (it != m_mapLogicItemCategoryIds.end()) ids = it->second;
     }
     const std::string listText = idListText(ids);
 
     std::string result;
-    if (!script::lockedCall(m_luaMutex, m_pLuaState, PQ_LOG_SITE(kItemsOp), script::genericFailure(),
+    if (!script::lockedCall(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kItemsOp), script::genericFailure(),
                             [&](lua_State* L) {
                                 result = script::callResult<std::string>(L, "queryStockCategoryItemsByCategoryList",
                                                                          listText, m_mysqlConf.toParam());
@@ -336,7 +336,7 @@ CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap
 void CppCategory::writeLogicGroupingCategoryTable(int id, int op) {
     PQ_LOG_PROGRESS(utils::LOG_INFO, "start writeLogicGroupingCategoryTable ");
     if (op == 0) {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        ExclusiveLock lock(m_luaMutex);
         if (script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
                                              "deleteGroupingCategoryTable", intToString(id), m_mysqlConf.toParam())) {
             PQ_LOG_PROGRESS(utils::LOG_INFO, "done deleteGroupingCategoryTable");
@@ -368,7 +368,7 @@ void CppCategory::writeLogicGroupingCategoryTable(int id, int op) {
         }
         // One call replaces the category's rows: a refused or failed call
         // (logged) leaves the stored rows as they were.
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        ExclusiveLock lock(m_luaMutex);
         script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
                                          "updateGroupingCategoryTable", intToString(c), list, m_mysqlConf.toParam());
     }

@@ -33,13 +33,13 @@ struct CppCategoryPublished {
     }
     static uint64_t getCategoryIdNum() {
         CppCategory* c = catalogue();
-        boost::lock_guard<boost::recursive_mutex> lock(c->m_categoryMutex);
+        ExclusiveLock lock(c->m_categoryMutex);
         return c->m_vecCategoryIdList.size();
     }
     // The id at a 0-based index; 0 when the index is out of range.
     static int getCategoryIdAt(int index) {
         CppCategory* c = catalogue();
-        boost::lock_guard<boost::recursive_mutex> lock(c->m_categoryMutex);
+        ExclusiveLock lock(c->m_categoryMutex);
         return at(c->m_vecCategoryIdList, index);
     }
     // A copy of the record, or null: the script may write the copy's
@@ -51,12 +51,12 @@ struct CppCategoryPublished {
     }
     static int getNewFtCategoryIdNum() {
         CppCategory* c = catalogue();
-        boost::lock_guard<boost::recursive_mutex> lock(c->m_categoryMutex);
+        ExclusiveLock lock(c->m_categoryMutex);
         return static_cast<int>(c->m_vecNewFtCategoryIds.size());
     }
     static int getNewFtCategoryIdAt(int index) {
         CppCategory* c = catalogue();
-        boost::lock_guard<boost::recursive_mutex> lock(c->m_categoryMutex);
+        ExclusiveLock lock(c->m_categoryMutex);
         return at(c->m_vecNewFtCategoryIds, index);
     }
     static bool isStockInInstrumentMap(const std::string& market, const std::string& code) {
@@ -67,7 +67,7 @@ struct CppCategoryPublished {
     static std::string getDescription(int id) {
         CppCategory* c = catalogue();
         if (!c->isNativeFtProductCategoryId(id)) return std::string();
-        boost::lock_guard<boost::recursive_mutex> lock(c->m_categoryMutex);
+        ExclusiveLock lock(c->m_categoryMutex);
         auto it = c->m_mapNewFtCategoryDesc.find(id);
         return it == c->m_mapNewFtCategoryDesc.end() ? std::string() : it->second;
     }
@@ -100,7 +100,7 @@ struct CppCategoryPublished {
 
 void CppCategory::initLuaState() {
     static const char* const kOp = "pqservice::CppCategory::initLuaState";
-    boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+    ExclusiveLock lock(m_luaMutex);
     m_pLuaState = initBaseLua();
     lua_State* L = m_pLuaState;
     if (L == nullptr) {

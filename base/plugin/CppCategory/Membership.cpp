@@ -45,11 +45,10 @@ bool CppCategory::isStockInCppCategory(const std::string& market, const std::str
 MembershipAnswer CppCategory::cppAnswer(const std::string& market, const std::string& code, const std::string& name,
                                         int id) {
     const uint64_t key = utils::stockKey(market, code);
-    // Read before the lookup: a clear after this point keeps the answer
-    // computed below out of the memo.
-    const uint64_t generation = m_mapCategoryCache.generation();
-    bool memoised = false;
-    if (m_mapCategoryCache.lookup(id, key, memoised)) return membershipOf(memoised);
+    // The token keeps the answer computed below out of the memo when a clear
+    // begins after the lookup.
+    const MembershipMemo::Token memoised = m_mapCategoryCache.lookup(id, key);
+    if (memoised.hit()) return membershipOf(memoised.answer());
 
     MembershipAnswer answer = MembershipAnswer::No;
     try {
@@ -98,7 +97,7 @@ MembershipAnswer CppCategory::cppAnswer(const std::string& market, const std::st
     // answer: nothing is memoised.
     if (answer == MembershipAnswer::Unknown) return answer;
 
-    m_mapCategoryCache.store(id, key, answer == MembershipAnswer::Yes, generation);
+    m_mapCategoryCache.store(memoised, answer == MembershipAnswer::Yes);
     return answer;
 }
 
@@ -144,7 +143,7 @@ bool CppCategory::isStockInCategory_ftProduct(const std::string& market, const s
     if (!instrument) return false;
     boost::shared_ptr<CCategoryInfo> category;
     {
-        boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+        ExclusiveLock lock(m_categoryMutex);
         auto it = m_mapCategories.find(id);
         if (it != m_mapCategories.end()) category = it->second;
     }

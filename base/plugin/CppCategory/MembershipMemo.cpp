@@ -72,7 +72,7 @@ void MembershipMemo::waitForReaders() const {
     }
 }
 
-bool MembershipMemo::lookup(int id, uint64_t key, bool& answer) const {
+bool MembershipMemo::probe(int id, uint64_t key, bool& answer) const {
     const uint64_t h = mix(id, key);
     const Shard& s = m_shards[h >> (64 - kShardBits)];
     ReaderSlot& slot = readerSlot();
@@ -120,13 +120,15 @@ MembershipMemo::Entry* MembershipMemo::rebuild(const Shard& s, std::size_t capac
     return table;
 }
 
-void MembershipMemo::store(int id, uint64_t key, bool answer, uint64_t seenGeneration) {
+void MembershipMemo::store(const Token& token, bool answer) {
+    const int id = token.m_nId;
+    const uint64_t key = token.m_nKey;
     const uint64_t h = mix(id, key);
     Shard& s = m_shards[h >> (64 - kShardBits)];
     std::lock_guard<std::mutex> lock(s.mutex);
     // A clear bumps the generation before it takes any shard's mutex, so a
     // clear that has reached this shard already is seen here.
-    if (m_nGeneration.load(std::memory_order_acquire) != seenGeneration) return;
+    if (m_nGeneration.load(std::memory_order_acquire) != token.m_nGeneration) return;
     const uint32_t state = answer ? 2u : 1u;
     if (s.table != nullptr) {
         for (std::size_t i = h & s.mask;; i = (i + 1) & s.mask) {

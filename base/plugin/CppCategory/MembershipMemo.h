@@ -3,9 +3,12 @@
 // shards by a hash of (id, key), each an open-addressed table. Thread-safe,
 // built for many concurrent lookups and rare stores.
 //
-// Protocol of a caller: g = generation(); lookup(id, key) and use a hit;
-// else compute the answer holding nothing of the memo, then store(id, key,
-// answer, g). clearAll() and clear(id) may run at any time.
+// Protocol of a caller: t = lookup(id, key) and use a hit (t.hit(),
+// t.answer()); else compute the answer holding nothing of the memo, then
+// store(t, answer). The token holds the pair and the generation read before
+// the probe, and only lookup() makes one, so an answer is stored only under
+// the pair it was computed for and only when no clear began since its
+// lookup. clearAll() and clear(id) may run at any time.
 //
 // Invariants:
 //  * a shard's table (and its entries), mask and count change only under
@@ -16,9 +19,9 @@
 //  * a lookup takes no lock and writes only its thread's reader slot (a
 //    cache line of its own, shared only beyond 64 threads);
 //  * a clear bumps the generation before it takes any shard's mutex, and
-//    store() drops an answer whose g is older, under the shard's mutex: once
-//    a clear returns, no answer whose g was read before it began is in the
-//    memo, nor will be stored later (a clear always wins);
+//    store() drops an answer whose token's generation is older, under the
+//    shard's mutex: once a clear returns, no answer whose lookup began before
+//    it is in the memo, nor will be stored later (a clear always wins);
 //  * a shard's mutex is a leaf lock: one at a time, nothing else taken under
 //    it; count is the number of used entries, at most 5/8 of the capacity
 //    after a store; an entry is never erased in place (its table is rebuilt).
@@ -37,14 +40,39 @@ public:
     MembershipMemo(const MembershipMemo&) = delete;
     MembershipMemo& operator=(const MembershipMemo&) = delete;
 
-    // The generation to hand to store() later. Read it before the lookup.
+    // What a lookup saw: whether (id, key) was memoised and its answer, and
+    // what store() needs to keep an answer computed after a miss.
+    class Token {
+    public:
+        bool hit() const { return m_bHit; }
+        // The memoised answer; false on a miss.
+        bool answer() const { return m_bAnswer; }
+
+    private:
+        friend class MembershipMemo;
+        Token(int id, uint64_t key, uint64_t generation) : m_nKey(key), m_nGeneration(generation), m_nId(id) {}
+        uint64_t m_nKey;
+        uint64_t m_nGeneration;  // read before the probe
+        int m_nId;
+        bool m_bHit = false;
+        bool m_bAnswer = false;
+    };
+
+    // The number of clears begun so far (tests wait on it).
     uint64_t generation() const { return m_nGeneration.load(std::memory_order_acquire); }
-    // True and the answer when (id, key) is memoised. Takes no lock; waits
-    // only while a store or clear is changing the same shard.
-    bool lookup(int id, uint64_t key, bool& answer) const;
-    // Stores the answer (replacing one stored before) unless a clear
-    // happened since `seenGeneration`. Locks the shard of (id, key).
-    void store(int id, uint64_t key, bool answer, uint64_t seenGeneration);
+    // Reads the generation, then probes (id, key). Takes no lock; waits only
+    // while a store or clear is changing the same shard.
+    Token lookup(int id, uint64_t key) const {
+        // Read before the probe: a clear after this point keeps the answer
+        // that the caller computes on a miss out of the memo.
+        Token token(id, key, m_nGeneration.load(std::memory_order_acquire));
+        token.m_bHit = probe(id, key, token.m_bAnswer);
+        return token;
+    }
+    // Stores the answer under the token's pair (replacing one stored
+    // before) unless a clear began since the token's lookup. Locks the
+    // shard of the pair.
+    void store(const Token& token, bool answer);
     // Erases every answer. Locks every shard in turn.
     void clearAll();
     // Erases the answers of one id. Locks every shard in turn.
@@ -78,6 +106,8 @@ private:
     class Exclusion;
 
     static uint64_t mix(int id, uint64_t key);
+    // The probe of lookup(): true and the answer when (id, key) is memoised.
+    bool probe(int id, uint64_t key, bool& answer) const;
     static void insert(Entry* table, std::size_t mask, const Entry& e);
     ReaderSlot& readerSlot() const;
     void waitForReaders() const;

@@ -15,18 +15,18 @@ const int kFinished = 1;
 }  // namespace
 
 void CppCategory::setNestCategoryChildren(int id, const std::vector<int>& children) {
-    boost::lock_guard<boost::recursive_mutex> lock(m_nestMutex);
+    ExclusiveLock lock(m_nestMutex);
     std::vector<int>& node = m_mapNestTopology[id];
     node.assign(children.begin(), children.end());
 }
 
 void CppCategory::removeNestCategoryTopology(int id) {
-    boost::lock_guard<boost::recursive_mutex> lock(m_nestMutex);
+    ExclusiveLock lock(m_nestMutex);
     m_mapNestTopology.erase(id);
 }
 
 void CppCategory::removeNestCategoryTopology(const boost::function<bool(int)>& predicate) {
-    boost::lock_guard<boost::recursive_mutex> lock(m_nestMutex);
+    ExclusiveLock lock(m_nestMutex);
     for (auto it = m_mapNestTopology.begin(); it != m_mapNestTopology.end();) {
         if (predicate(it->first))
             it = m_mapNestTopology.erase(it);
@@ -36,7 +36,7 @@ void CppCategory::removeNestCategoryTopology(const boost::function<bool(int)>& p
 }
 
 bool CppCategory::testUpdateNestCategoryTopologyCircular(int start, int updated, const std::vector<int>& children) {
-    boost::lock_guard<boost::recursive_mutex> lock(m_nestMutex);
+    ExclusiveLock lock(m_nestMutex);
     m_mapNestVisitState.clear();
     return dfsDirectedTopology(start, updated, children);
 }
@@ -51,7 +51,7 @@ bool CppCategory::dfsDirectedTopology(int node, int updated, const std::vector<i
         const std::vector<int>* kids;
         std::size_t next;
     };
-    auto enter = [&](int id, std::vector<Frame>& stack) -> bool {
+    auto enter = [&](int id, std::vector<Frame>& stack) PQ_REQUIRES(m_nestMutex) -> bool {
         int& mark = m_mapNestVisitState[id];
         if (mark == kFinished) return true;
         if (mark == kOnPath) return false;

@@ -20,37 +20,37 @@ void CppCategory::addCategory(int id, const std::string& name, const std::string
     record->m_eSysType = sysType;
     record->m_eTradeType = tradeType;
     record->m_nInstitution = institution;
-    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    ExclusiveLock lock(m_categoryMutex);
     m_mapCategories[id] = record;
 }
 
 void CppCategory::addNewFtCategory(int id) {
-    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    ExclusiveLock lock(m_categoryMutex);
     m_vecNewFtCategoryIds.push_back(id);
 }
 
 void CppCategory::removeCategory(int id) {
-    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    ExclusiveLock lock(m_categoryMutex);
     m_mapCategories.erase(id);
 }
 
 std::map<int, boost::shared_ptr<CCategoryInfo>> CppCategory::getCategories() const {
-    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    ExclusiveLock lock(m_categoryMutex);
     return m_mapCategories;
 }
 
 std::vector<int> CppCategory::getCategoryIds() const {
-    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    ExclusiveLock lock(m_categoryMutex);
     return m_vecCategoryIdList;
 }
 
 std::vector<int> CppCategory::getNewFtCategoryIds() const {
-    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    ExclusiveLock lock(m_categoryMutex);
     return m_vecNewFtCategoryIds;
 }
 
 boost::shared_ptr<CCategoryInfo> CppCategory::getCategory(int id) const {
-    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    ExclusiveLock lock(m_categoryMutex);
     auto it = m_mapCategories.find(id);
     return it == m_mapCategories.end() ? boost::shared_ptr<CCategoryInfo>() : it->second;
 }
@@ -64,7 +64,7 @@ void CppCategory::clearCategoryCache(int id) {
 
 bool CppCategory::getAllCateGoryType(boost::unordered_map<int, EZvCategoryTradeType>& out) {
     std::vector<std::string> texts;
-    if (!script::lockedCall(m_luaMutex, m_pLuaState, PQ_LOG_SITE("pqservice::CppCategory::getAllCateGoryType"),
+    if (!script::lockedCall(m_luaMutex, &m_pLuaState, PQ_LOG_SITE("pqservice::CppCategory::getAllCateGoryType"),
                             script::genericFailure(), [&](lua_State* L) {
                                 texts = script::callResult<std::vector<std::string>>(L, "getAllCateGoryType",
                                                                                      m_mysqlConf.toParam());

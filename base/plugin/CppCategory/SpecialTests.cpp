@@ -38,7 +38,7 @@ bool isConnectSystemId(int id, bool hgt) {
 
 bool CppCategory::isIndustryCategory(const std::string& market, const std::string& code, const int& id) const {
     if (market.empty() || code.empty()) return false;
-    boost::shared_lock<boost::shared_mutex> lock(m_industryCategoryMutex);
+    SharedLock lock(m_industryCategoryMutex);
     auto category = m_mapIndustryCategoryItems.find(id);
     if (category == m_mapIndustryCategoryItems.end()) return false;
     auto codes = category->second.find(market);
@@ -68,24 +68,24 @@ void CppCategory::updateAbInstruments(const std::set<uint64_t>& keys) {
     // The copy is made before the lock is taken; readers wait only for the swap.
     if (&keys == &m_setAbInstruments) return;
     std::set<uint64_t> copy(keys);
-    boost::unique_lock<boost::shared_mutex> lock(m_abMutex);
+    ExclusiveLock lock(m_abMutex);
     m_setAbInstruments.swap(copy);
 }
 
 bool CppCategory::isStockInAbCategory(uint64_t stockKey) const {
-    boost::shared_lock<boost::shared_mutex> lock(m_abMutex);
+    SharedLock lock(m_abMutex);
     return m_setAbInstruments.count(stockKey) != 0;
 }
 
 void CppCategory::updateComponentStockInstruments(const std::map<int, std::set<uint64_t>>& instruments) {
     if (&instruments == &m_mapComponentStockInstruments) return;
     std::map<int, std::set<uint64_t>> copy(instruments);
-    boost::unique_lock<boost::shared_mutex> lock(m_componentStockMutex);
+    ExclusiveLock lock(m_componentStockMutex);
     m_mapComponentStockInstruments.swap(copy);
 }
 
 bool CppCategory::isStockInComponentStockCategory(int id, uint64_t stockKey) const {
-    boost::shared_lock<boost::shared_mutex> lock(m_componentStockMutex);
+    SharedLock lock(m_componentStockMutex);
     auto category = m_mapComponentStockInstruments.find(id);
     return category != m_mapComponentStockInstruments.end() && category->second.count(stockKey) != 0;
 }
@@ -110,7 +110,7 @@ bool CppCategory::isPureConnectCategoryId(int id, bool hgt, std::vector<int>& pa
         if (path.size() >= static_cast<std::size_t>(kMaxPurityDepth)) return false;
         std::vector<int> children;
         {
-            boost::lock_guard<boost::recursive_mutex> lock(m_nestMutex);
+            ExclusiveLock lock(m_nestMutex);
             auto node = m_mapNestTopology.find(id);
             if (node != m_mapNestTopology.end()) children = node->second;
         }
@@ -129,7 +129,7 @@ bool CppCategory::isPureConnectCategoryId(int id, bool hgt, std::vector<int>& pa
     if (categoryids::kPurityConditional.contains(id)) {
         int scope = 0;
         {
-            boost::lock_guard<boost::recursive_mutex> lock(m_conditionalMutex);
+            ExclusiveLock lock(m_conditionalMutex);
             auto record = m_mapConditionalCategories.find(id);
             if (record == m_mapConditionalCategories.end() || !record->second) return false;
             scope = record->second->m_nScopeCategoryId;

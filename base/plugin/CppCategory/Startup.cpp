@@ -69,7 +69,7 @@ void CppCategory::init(utils::CMySQLConf conf, int bjMarketMode, int sysCodeGrou
 
 void CppCategory::updateCategory(const boost::shared_ptr<CCategoryInfo>& category) {
     if (!category) return;
-    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    ExclusiveLock lock(m_categoryMutex);
     m_mapCategories[category->m_nCategoryId] = category;
 }
 
@@ -81,7 +81,7 @@ void CppCategory::updateInstrumentList(const std::string& market,
     m_mapCategoryCache.clearAll();
 
     {
-        boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+        ExclusiveLock lock(m_categoryMutex);
         const bool abroad = utils::isAbroadFutureMarket(market);
 
         for (const boost::shared_ptr<CInstrumentDetail>& inst : instruments) {
@@ -108,7 +108,7 @@ void CppCategory::updateInstrumentList(const std::string& market,
 }
 
 void CppCategory::genCategoryIdList() {
-    boost::lock_guard<boost::recursive_mutex> lock(m_categoryMutex);
+    ExclusiveLock lock(m_categoryMutex);
     std::vector<int> ids;
     ids.reserve(m_mapCategories.size());
     for (const auto& entry : m_mapCategories) ids.push_back(entry.first);

@@ -25,7 +25,7 @@ void CppCategory::writeSysCodeGroup() {
     PQ_LOG_PROGRESS(utils::LOG_INFO, "start writeSysCodeGroup ");
     // No list is built when there is no state to send it to.
     {
-        boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+        ExclusiveLock lock(m_luaMutex);
         if (m_pLuaState == nullptr) return;
     }
     const int mode = m_nSysCodeGroupMode;
@@ -38,7 +38,7 @@ void CppCategory::writeSysCodeGroup() {
         return;
     }
 
-    boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+    ExclusiveLock lock(m_luaMutex);
     // A failed call is logged by runNoResult (which never throws); the writer
     // completes.
     script::ScriptGuard::runNoResult(m_pLuaState, site, failure, "updateSysCodeGroup", text, true,
@@ -49,7 +49,7 @@ void CppCategory::writeSysCodeGroup() {
 void CppCategory::writeCategoryIndexTable() {
     const script::LogSite site = PQ_LOG_SITE(kOpCategoryIndex);
     const script::Failure failure = script::genericFailure();
-    boost::lock_guard<boost::recursive_mutex> lock(m_luaMutex);
+    ExclusiveLock lock(m_luaMutex);
     // runNoResult never throws: no guard of its own here.
     script::ScriptGuard::runNoResult(m_pLuaState, site, failure, "updateCategoryIndexTable", m_mysqlConf.toParam());
 }

@@ -53,7 +53,7 @@ bool CppCategory::readCategoryTradeType(const char* op, int id, EZvCategoryTrade
     const script::Failure failure = script::namedFailure("[cpp] run lua func [queryCategoryType] error, %1%",
                                                          "[cpp] run lua func [queryCategoryType] unknown error");
     std::string text;
-    if (!script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+    if (!script::lockedCall(m_luaMutex, &m_pLuaState, site, failure, [&](lua_State* L) {
             text = script::callResult<std::string>(L, "queryCategoryType", std::to_string(id), m_mysqlConf.toParam());
         }))
         return false;
@@ -67,7 +67,7 @@ void CppCategory::initWindCategories() {
                                                          "[cpp] run lua func [queryWindCategories] unknown error");
     const double t0 = utils::clockMSec();
     std::string text;
-    if (!script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+    if (!script::lockedCall(m_luaMutex, &m_pLuaState, site, failure, [&](lua_State* L) {
             text = script::callResult<std::string>(L, "queryWindCategories", m_mysqlConf.toParam());
         }))
         return;
@@ -119,7 +119,7 @@ void CppCategory::initBondLevelCategories() {
     {
         const double t0 = utils::clockMSec();
         std::string text;
-        if (script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) {
+        if (script::lockedCall(m_luaMutex, &m_pLuaState, site, failure, [&](lua_State* L) {
                 text = script::callResult<std::string>(L, "queryBondLevelCategories", m_mysqlConf.toParam());
             })) {
             PQ_LOG(utils::LOG_INFO, kOpBondLevel, "[cpp] init bondlevel category success in [%1%] msec",

@@ -26,13 +26,13 @@ void LuaCategory::setWriteBondIssue(bool value) { m_bWriteBondIssue.store(value)
 bool LuaCategory::getWriteBondIssue() const { return m_bWriteBondIssue.load(); }
 
 void LuaCategory::clearDoubleCache() {
-    boost::unique_lock<boost::shared_mutex> lock(m_doubleCacheMutex);
+    ExclusiveLock lock(m_doubleCacheMutex);
     m_mapDoubleCache.clear();
     ++m_nDoubleCacheGeneration;
 }
 
 void LuaCategory::clearStringCache() {
-    boost::unique_lock<boost::shared_mutex> lock(m_stringCacheMutex);
+    ExclusiveLock lock(m_stringCacheMutex);
     m_mapStringCache.clear();
     ++m_nStringCacheGeneration;
 }
@@ -83,7 +83,7 @@ void LuaCategory::init(utils::CMySQLConf conf) {
     using luacategory::kOpInit;
     clearValueCachesAndMemo();
 
-    boost::lock_guard<boost::recursive_mutex> lua(m_luaMutex);
+    ExclusiveLock lua(m_luaMutex);
     // The settings are read by every script call, all under m_luaMutex.
     m_mysqlConf = conf;
     if (m_pLuaState == nullptr) m_pLuaState = initBaseLua();

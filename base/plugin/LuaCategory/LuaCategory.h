@@ -43,8 +43,6 @@
 //
 // Failures are logged and swallowed: no operation throws.
 #include <boost/shared_ptr.hpp>
-#include <boost/thread/recursive_mutex.hpp>
-#include <boost/thread/shared_mutex.hpp>
 #include <boost/unordered_map.hpp>
 #include <atomic>
 #include <cstdint>
@@ -57,6 +55,7 @@
 #include "host/utils/MySQLConf.h"
 #include "host/utils/Singleton.h"
 #include "base/plugin/MembershipAnswer.h"
+#include "base/plugin/ThreadAnnotations.h"
 
 struct lua_State;
 
@@ -95,8 +94,8 @@ public:
     void initQuery();
     // Empty the double cache / the string cache (the issue names stay).
     // Lock their cache mutex exclusively.
-    void clearDoubleCache();
-    void clearStringCache();
+    void clearDoubleCache() PQ_EXCLUDES(m_doubleCacheMutex);
+    void clearStringCache() PQ_EXCLUDES(m_stringCacheMutex);
     // Whether init hands the bond issue list to the script ("writeBondInfo").
     // True after construction; a change takes effect at the next init.
     void setWriteBondIssue(bool value);
@@ -112,11 +111,12 @@ public:
     // Locks: m_categoryCacheMutex shared, then m_luaMutex, then
     // m_categoryCacheMutex exclusively; never two at once. A script failure,
     // or no Lua state, gives false and stores nothing.
-    bool isStockInLuaCategory(const std::string& market, const std::string& code, const std::string& name, int id);
+    bool isStockInLuaCategory(const std::string& market, const std::string& code, const std::string& name, int id)
+        PQ_EXCLUDES(m_categoryCacheMutex);
     // The same test, telling a failure (Unknown: logged, nothing stored)
     // apart from a real no.
     MembershipAnswer luaCategoryAnswer(const std::string& market, const std::string& code, const std::string& name,
-                                       int id);
+                                       int id) PQ_EXCLUDES(m_categoryCacheMutex);
     // The number of reads of this service that failed on the calling thread
     // so far: a script error, a result of the wrong type, no Lua state (a
     // script's "no value" is not a failure). A caller that compares it
@@ -126,17 +126,18 @@ public:
     // ("updateSingleCategoryStockGroup") as one JSON object of string arrays.
     // Returns false when the JSON could not be built, the call failed (a
     // script error included) or there is no Lua state.
-    bool updateSingleCategoryStockGroup(int first, int id, const std::map<std::string, std::vector<std::string>>& groups);
+    bool updateSingleCategoryStockGroup(int first, int id, const std::map<std::string, std::vector<std::string>>& groups)
+        PQ_EXCLUDES(m_categoryCacheMutex);
     // Clears the memo of `id`, then calls "reloadCategory". Failure as above.
-    bool reloadCategory(int first, int id);
+    bool reloadCategory(int first, int id) PQ_EXCLUDES(m_categoryCacheMutex);
     // The ids that the script defines ("getLuaCategoryIds"); empty on any
     // failure (logged) and with no Lua state.
     std::vector<int> getLuaCategoryIDs();
     // A negative id empties the whole memo; any other id removes that
     // category's answers. Lock m_categoryCacheMutex exclusively. A clear wins
     // over every answer whose computation started before it.
-    void clearCategoryCache(int id);
-    void clearCustomCategoryCache();
+    void clearCategoryCache(int id) PQ_EXCLUDES(m_categoryCacheMutex);
+    void clearCustomCategoryCache() PQ_EXCLUDES(m_categoryCacheMutex);
 
     // ---- third categories (ThirdCategory.cpp) ----
 
@@ -144,12 +145,12 @@ public:
     // and adds or replaces them; nothing is removed. Locks m_luaMutex, then
     // (released) m_categoryCacheMutex exclusively. A script failure is logged
     // and changes nothing; an unreadable text is skipped.
-    void setThirdCategory(int first, int last);
+    void setThirdCategory(int first, int last) PQ_EXCLUDES(m_categoryCacheMutex);
     // A copy of the third categories (records shared, never changed after
     // they are stored). Locks m_categoryCacheMutex shared.
-    std::map<int, boost::shared_ptr<CCategoryInfo>> getThirdCategory();
+    std::map<int, boost::shared_ptr<CCategoryInfo>> getThirdCategory() PQ_EXCLUDES(m_categoryCacheMutex);
     // The record of id, or null (an absent id is not inserted).
-    boost::shared_ptr<CCategoryInfo> getThirdCategory(int id);
+    boost::shared_ptr<CCategoryInfo> getThirdCategory(int id) PQ_EXCLUDES(m_categoryCacheMutex);
 
     // ---- A/H shares, stock details, strategy ids (StockData.cpp) ----
 
@@ -160,34 +161,37 @@ public:
     // A failed call (logged at ERROR) returns false and changes nothing; with
     // no Lua state true is returned and the maps keep what they hold (no
     // state reads nothing, so nothing is replaced).
-    bool updateAHVersusStock();
-    bool updateAHStockInfo();
+    bool updateAHVersusStock() PQ_EXCLUDES(m_ahMutex);
+    bool updateAHStockInfo() PQ_EXCLUDES(m_ahMutex);
     // The partner of an A-share key (beginning "SH"/"SZ") or of an H-share
     // key. An A-share's "HK" partner is reported as "HGT" (from "SH") or
     // "SGT" (from "SZ"). The outs are written only on true. Lock m_ahMutex
     // shared.
-    bool getAHVersusStock(const std::string& key, std::string& market, std::string& code);
+    bool getAHVersusStock(const std::string& key, std::string& market, std::string& code) PQ_EXCLUDES(m_ahMutex);
     // The float (type 2007) or total (2009) volume of market+code ("HGT" and
     // "SGT" read as "HK"). value is set to 0.0 first. Lock m_ahMutex shared.
-    bool getAtoHStockVolume(const std::string& market, const std::string& code, int type, double& value);
+    bool getAtoHStockVolume(const std::string& market, const std::string& code, int type, double& value)
+        PQ_EXCLUDES(m_ahMutex);
     // Adds the stock details of "queryStockDetails" (records with an industry
     // id only) and their industry names; nothing is removed. A failed call is
     // logged and changes nothing; an unreadable text is skipped. Locks
     // m_luaMutex, then (released) m_stockDetailMutex exclusively.
-    void setStockDetails();
+    void setStockDetails() PQ_EXCLUDES(m_stockDetailMutex);
     // Replaces the industry names and the stock details with the host's own.
     // Lock m_stockDetailMutex exclusively.
     void updateIndustyInfos(const std::map<std::string, std::string>& industries,
-                            const std::map<std::string, boost::shared_ptr<CStockDetail>>& details);
+                            const std::map<std::string, boost::shared_ptr<CStockDetail>>& details)
+        PQ_EXCLUDES(m_stockDetailMutex);
     // The stored record, or a new default record (not stored); never null.
     // Lock m_stockDetailMutex shared.
-    boost::shared_ptr<CStockDetail> getStockDetail(const std::string& market, const std::string& code);
+    boost::shared_ptr<CStockDetail> getStockDetail(const std::string& market, const std::string& code)
+        PQ_EXCLUDES(m_stockDetailMutex);
     // The industry name of id, empty when none. Lock m_stockDetailMutex shared.
-    std::string getIndustryNameById(const std::string& id);
+    std::string getIndustryNameById(const std::string& id) PQ_EXCLUDES(m_stockDetailMutex);
     // The strategy id of number: memoised, else "getStrategyId" (converted to
     // GBK). An empty text is false and not stored. Locks m_strategyMutex and
     // m_luaMutex, never both at once.
-    bool getStrategyId(int number, std::string& text);
+    bool getStrategyId(int number, std::string& text) PQ_EXCLUDES(m_strategyMutex);
     // Always the empty text.
     std::string getStrategyNameById(const std::string& id);
 
@@ -199,7 +203,8 @@ public:
     // Cached on the string cache ("getStartTradeDate"). True with the text;
     // false for no value, a failure (logged) or a miss without Lua state
     // (logged).
-    bool getStartTradeDate(const std::string& market, const std::string& code, std::string& out);
+    bool getStartTradeDate(const std::string& market, const std::string& code, std::string& out)
+        PQ_EXCLUDES(m_stringCacheMutex);
     // Plain getters: each call asks the script; false with no state (no line),
     // for an empty or "null" text, or on a failure (logged). The outs are
     // written only on true.
@@ -216,13 +221,14 @@ public:
     // string cache; a success also records the name under the id. issueId may
     // be set from the cache even when the result is false.
     bool getIssueData(const std::string& market, const std::string& code, std::string& issueId,
-                      std::string& issueName);
+                      std::string& issueName) PQ_EXCLUDES(m_stringCacheMutex);
     // The issue name of an issue id found by getIssueData. Lock
     // m_stringCacheMutex shared; no script.
-    bool getIssueId2Name(const std::string& issueId, std::string& issueName);
+    bool getIssueId2Name(const std::string& issueId, std::string& issueName) PQ_EXCLUDES(m_stringCacheMutex);
     // The issuer's records in load order (shared), empty when none. Lock
     // m_bondIssuerMutex shared; no script.
-    std::vector<boost::shared_ptr<CBondIssuerInfo>> getBondIssuerInfoById(const std::string& issuerId);
+    std::vector<boost::shared_ptr<CBondIssuerInfo>> getBondIssuerInfoById(const std::string& issuerId)
+        PQ_EXCLUDES(m_bondIssuerMutex);
 
     // ---- numeric reference getters (NumberGetters.cpp) ----
     // Locks: m_doubleCacheMutex shared, then m_luaMutex, then
@@ -233,19 +239,32 @@ public:
     // market and code. True with the number; false (value untouched) for an
     // empty, "null" or number-less text (not cached), a failure (logged) or a
     // miss without Lua state (logged).
-    bool getRemainYear(const std::string& market, const std::string& code, double& value);
-    bool getModifiedduration(const std::string& market, const std::string& code, double& value);
-    bool getPurchaseStartDate(const std::string& market, const std::string& code, double& value);
-    bool getDuration(const std::string& market, const std::string& code, double& value);
-    bool getBasisPointValue(const std::string& market, const std::string& code, double& value);
-    bool getBondPeriod(const std::string& market, const std::string& code, double& value);
-    bool getSecuPrice(const std::string& market, const std::string& code, double& value);
-    bool getClearPrice(const std::string& market, const std::string& code, double& value);
-    bool getDirtyPrice(const std::string& market, const std::string& code, double& value);
-    bool getExercisePeriod(const std::string& market, const std::string& code, double& value);
-    bool getFundShareScale(const std::string& market, const std::string& code, double& value);
-    bool getFundCapitalScale(const std::string& market, const std::string& code, double& value);
-    bool getIssueScale(const std::string& market, const std::string& code, double& value);
+    bool getRemainYear(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
+    bool getModifiedduration(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
+    bool getPurchaseStartDate(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
+    bool getDuration(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
+    bool getBasisPointValue(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
+    bool getBondPeriod(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
+    bool getSecuPrice(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
+    bool getClearPrice(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
+    bool getDirtyPrice(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
+    bool getExercisePeriod(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
+    bool getFundShareScale(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
+    bool getFundCapitalScale(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
+    bool getIssueScale(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
     // Not cached: every call asks the script; no state gives false silently.
     bool getIssueVolume(const std::string& market, const std::string& code, double& value);
     bool getFullDebtNetValuation(const std::string& market, const std::string& code, double& value);
@@ -261,9 +280,11 @@ public:
     // only. None logs a missing Lua state; failures are logged at ERROR.
 
     // Cached: "getAfloats" times "getTurnoverRatePDayRY".
-    bool getAfloatAndRatePDayRY(const std::string& market, const std::string& code, double& value);
+    bool getAfloatAndRatePDayRY(const std::string& market, const std::string& code, double& value)
+        PQ_EXCLUDES(m_doubleCacheMutex);
     // Cached per (market, code, param): "getVOL_AVG"(market, code, param).
-    bool getVOL_AVG(const std::string& market, const std::string& code, double& value, const std::string& param);
+    bool getVOL_AVG(const std::string& market, const std::string& code, double& value, const std::string& param)
+        PQ_EXCLUDES(m_doubleCacheMutex);
     // Not cached; the text must be one number as a whole.
     bool getValuationPrice(const std::string& market, const std::string& code, double& value,
                            const std::string& param);
@@ -283,10 +304,10 @@ public:
     // was held stays; a successful empty table does replace.
     void initOTCFundPlanInfo();
     void initOTCFundPlanInfoBson();
-    void initBondIssuerInfos();
+    void initBondIssuerInfos() PQ_EXCLUDES(m_bondIssuerMutex);
     void initOffIPOIssuanceInfos();
     // queryIBankExtraInfos() then queryIBankBondInfoDetails().
-    void initBondInfoDetail();
+    void initBondInfoDetail() PQ_EXCLUDES(m_ibankExtraMutex);
     void initBondInfoDetailBson();
     // The data centre's trading day of "BANK", else today as yyyymmdd.
     std::string tradingDay();
@@ -299,11 +320,15 @@ public:
     bool updateBondValuationData(const std::vector<boost::shared_ptr<IData>>& records);
 
     // The Lua state (tests). Null before init.
-    lua_State* luaState() const { return m_pLuaState; }
+    // Locks m_luaMutex for the read.
+    lua_State* luaState() const {
+        ExclusiveLock lock(m_luaMutex);
+        return m_pLuaState;
+    }
 
 protected:
     // Rebuilds the interbank extra information ("queryIBankExtraInfos").
-    void queryIBankExtraInfos();
+    void queryIBankExtraInfos() PQ_EXCLUDES(m_ibankExtraMutex);
     // Replaces the bank market's instruments with the script's interbank
     // bonds ("queryBondInfoDetail") followed by the instruments it held.
     void queryIBankBondInfoDetails();
@@ -322,7 +347,7 @@ private:
     // The miss path of luaCategoryAnswer: asks the script and stores the
     // answer when the memo generation is still `seen`.
     MembershipAnswer askLuaCategoryScript(const std::string& market, const std::string& code, const std::string& name,
-                                          int id, uint64_t key, uint64_t seen);
+                                          int id, uint64_t key, uint64_t seen) PQ_EXCLUDES(m_categoryCacheMutex);
     // How the cached getter procedure logs a failure: the cached family
     // ("[lua] run lua error [<script function>] <what()>", a missing state
     // logged), or a named family given whole (a missing state not logged).
@@ -350,12 +375,18 @@ private:
     // ScriptProcedures.h). `ask(L, value)` makes the script call(s) and
     // returns false for no value.
     template <typename V, typename Ask>
-    bool cachedCall(const script::LogSite& site, const CachedFailure& failure, uint64_t key, boost::shared_mutex& mutex,
-                    std::map<uint64_t, V>& cache, const uint64_t& generation, V& value, Ask&& ask);
+    bool cachedCall(const script::LogSite& site, const CachedFailure& failure, uint64_t key, SharedMutex& mutex,
+                    std::map<uint64_t, V>& cache, const uint64_t& generation, V& value, Ask&& ask)
+        PQ_EXCLUDES(mutex);
+    // cachedCall takes `mutex` itself (a shared mutex: never held by the
+    // caller). cachedText and cachedNumber hand it a cache with its mutex,
+    // which the analysis cannot relate, so they are not analysed.
     template <typename Ask>
-    bool cachedText(const script::LogSite& site, const CachedFailure& failure, uint64_t key, std::string& value, Ask&& ask);
+    bool cachedText(const script::LogSite& site, const CachedFailure& failure, uint64_t key, std::string& value,
+                    Ask&& ask) PQ_NO_THREAD_SAFETY_ANALYSIS;
     template <typename Ask>
-    bool cachedNumber(const script::LogSite& site, const CachedFailure& failure, uint64_t key, double& value, Ask&& ask);
+    bool cachedNumber(const script::LogSite& site, const CachedFailure& failure, uint64_t key, double& value,
+                      Ask&& ask) PQ_NO_THREAD_SAFETY_ANALYSIS;
     // The plain getter procedure: `body(L)` gives the operation's result;
     // false with no state (no line) or on a failure (logged in `failure`).
     template <typename Body>
@@ -382,7 +413,7 @@ private:
     // function called with (market, code); the number is read as atof reads
     // it, a text without a number being no value.
     bool cachedNumberGetter(const script::LogSite& site, const char* scriptName, const std::string& market,
-                            const std::string& code, double& value);
+                            const std::string& code, double& value) PQ_EXCLUDES(m_doubleCacheMutex);
     // What the plain text getter does with the script's text before it
     // reads it: nothing, log it at DEBUG as a rating, or convert it from UTF-8.
     enum class TextAnswer { AsGiven, RatingLogged, FromUtf8 };
@@ -419,45 +450,49 @@ private:
     static std::string buildGroupJson(const std::map<std::string, std::vector<std::string>>& groups);
 
     // ---- members, in construction order ----
+    // Each map is PQ_GUARDED_BY its mutex; every map mutex is
+    // PQ_ACQUIRED_AFTER m_luaMutex.
     utils::CMySQLConf m_mysqlConf;
-    mutable boost::recursive_mutex m_luaMutex;
-    lua_State* m_pLuaState = nullptr;
+    mutable RecursiveMutex m_luaMutex;
+    lua_State* m_pLuaState PQ_GUARDED_BY(m_luaMutex) = nullptr;
 
-    mutable boost::shared_mutex m_ahMutex;
-    std::map<std::string, std::string> m_mapAtoH;
-    std::map<std::string, std::string> m_mapHtoA;
-    std::map<std::string, double> m_mapAHStockFloatVol;
-    std::map<std::string, double> m_mapAHStockTotalVol;
+    mutable SharedMutex m_ahMutex PQ_ACQUIRED_AFTER(m_luaMutex);
+    std::map<std::string, std::string> m_mapAtoH PQ_GUARDED_BY(m_ahMutex);
+    std::map<std::string, std::string> m_mapHtoA PQ_GUARDED_BY(m_ahMutex);
+    std::map<std::string, double> m_mapAHStockFloatVol PQ_GUARDED_BY(m_ahMutex);
+    std::map<std::string, double> m_mapAHStockTotalVol PQ_GUARDED_BY(m_ahMutex);
 
-    mutable boost::shared_mutex m_categoryCacheMutex;
-    std::map<int, boost::shared_ptr<CCategoryInfo>> m_mapThirdCategory;
-    std::map<int, std::map<uint64_t, bool>> m_mapCategoryCache;
+    mutable SharedMutex m_categoryCacheMutex PQ_ACQUIRED_AFTER(m_luaMutex);
+    std::map<int, boost::shared_ptr<CCategoryInfo>> m_mapThirdCategory PQ_GUARDED_BY(m_categoryCacheMutex);
+    std::map<int, std::map<uint64_t, bool>> m_mapCategoryCache PQ_GUARDED_BY(m_categoryCacheMutex);
     // Bumped by every clear of m_mapCategoryCache (under the exclusive lock);
     // an answer is stored only when no clear happened since its lookup.
-    uint64_t m_nCategoryCacheGeneration = 0;
+    uint64_t m_nCategoryCacheGeneration PQ_GUARDED_BY(m_categoryCacheMutex) = 0;
 
-    mutable boost::shared_mutex m_stockDetailMutex;
-    std::map<uint64_t, boost::shared_ptr<CStockDetail>> m_mapStockDetails;
-    std::map<std::string, std::string> m_mapIndustryInfos;
+    mutable SharedMutex m_stockDetailMutex PQ_ACQUIRED_AFTER(m_luaMutex);
+    std::map<uint64_t, boost::shared_ptr<CStockDetail>> m_mapStockDetails PQ_GUARDED_BY(m_stockDetailMutex);
+    std::map<std::string, std::string> m_mapIndustryInfos PQ_GUARDED_BY(m_stockDetailMutex);
 
-    mutable boost::shared_mutex m_stringCacheMutex;
-    std::map<uint64_t, std::string> m_mapStringCache;
-    std::map<std::string, std::string> m_mapIssueId2Name;
-    uint64_t m_nStringCacheGeneration = 0;  // as m_nCategoryCacheGeneration
+    mutable SharedMutex m_stringCacheMutex PQ_ACQUIRED_AFTER(m_luaMutex);
+    std::map<uint64_t, std::string> m_mapStringCache PQ_GUARDED_BY(m_stringCacheMutex);
+    std::map<std::string, std::string> m_mapIssueId2Name PQ_GUARDED_BY(m_stringCacheMutex);
+    uint64_t m_nStringCacheGeneration PQ_GUARDED_BY(m_stringCacheMutex) = 0;  // as m_nCategoryCacheGeneration
 
-    mutable boost::shared_mutex m_doubleCacheMutex;
-    std::map<uint64_t, double> m_mapDoubleCache;
-    uint64_t m_nDoubleCacheGeneration = 0;  // as m_nCategoryCacheGeneration
+    mutable SharedMutex m_doubleCacheMutex PQ_ACQUIRED_AFTER(m_luaMutex);
+    std::map<uint64_t, double> m_mapDoubleCache PQ_GUARDED_BY(m_doubleCacheMutex);
+    uint64_t m_nDoubleCacheGeneration PQ_GUARDED_BY(m_doubleCacheMutex) = 0;  // as m_nCategoryCacheGeneration
 
-    mutable boost::shared_mutex m_strategyMutex;
-    std::map<int, std::string> m_mapStrategyIds;
+    mutable SharedMutex m_strategyMutex PQ_ACQUIRED_AFTER(m_luaMutex);
+    std::map<int, std::string> m_mapStrategyIds PQ_GUARDED_BY(m_strategyMutex);
 
     // Written by their loaders and read by getters on other threads, so each
     // has a lock of its own.
-    mutable boost::shared_mutex m_ibankExtraMutex;
-    boost::unordered_map<std::string, boost::shared_ptr<CBondExtraDetail>> m_mapIBankExtraInfos;
-    mutable boost::shared_mutex m_bondIssuerMutex;
-    std::map<std::string, std::vector<boost::shared_ptr<CBondIssuerInfo>>> m_mapBondIssuerInfos;
+    mutable SharedMutex m_ibankExtraMutex PQ_ACQUIRED_AFTER(m_luaMutex);
+    boost::unordered_map<std::string, boost::shared_ptr<CBondExtraDetail>> m_mapIBankExtraInfos
+        PQ_GUARDED_BY(m_ibankExtraMutex);
+    mutable SharedMutex m_bondIssuerMutex PQ_ACQUIRED_AFTER(m_luaMutex);
+    std::map<std::string, std::vector<boost::shared_ptr<CBondIssuerInfo>>> m_mapBondIssuerInfos
+        PQ_GUARDED_BY(m_bondIssuerMutex);
 
     std::atomic<bool> m_bWriteBondIssue{true};
 };

@@ -34,7 +34,7 @@ MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const
     const uint64_t key = stockKey(market, code);
     uint64_t seen = 0;
     {
-        boost::shared_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
+        SharedLock lock(m_categoryCacheMutex);
         auto category = m_mapCategoryCache.find(id);
         if (category != m_mapCategoryCache.end()) {
             auto answer = category->second.find(key);
@@ -68,7 +68,7 @@ MembershipAnswer LuaCategory::askLuaCategoryScript(const std::string& market, co
     if (outcome != ScriptOutcome::Done) return MembershipAnswer::Unknown;
 
     {
-        boost::unique_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
+        ExclusiveLock lock(m_categoryCacheMutex);
         if (m_nCategoryCacheGeneration == seen) m_mapCategoryCache[id][key] = answer;
     }
     return membershipOf(answer);
@@ -141,7 +141,7 @@ std::vector<int> LuaCategory::getLuaCategoryIDs() {
 }
 
 void LuaCategory::clearCategoryCache(int id) {
-    boost::unique_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
+    ExclusiveLock lock(m_categoryCacheMutex);
     ++m_nCategoryCacheGeneration;
     if (id < 0) {
         m_mapCategoryCache.clear();
@@ -151,7 +151,7 @@ void LuaCategory::clearCategoryCache(int id) {
 }
 
 void LuaCategory::clearCustomCategoryCache() {
-    boost::unique_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
+    ExclusiveLock lock(m_categoryCacheMutex);
     ++m_nCategoryCacheGeneration;
     m_mapCategoryCache.clear();
 }

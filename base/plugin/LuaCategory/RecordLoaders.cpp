@@ -56,7 +56,7 @@ void LuaCategory::loadTextRecords(const script::LogSite& site, const script::Fai
 template <typename T, typename Own, typename OnEmpty, typename... A>
 void LuaCategory::loadTextRecordsOrEmpty(const script::LogSite& site, const script::Failure& failure,
                                          const char* name, Own&& own, OnEmpty&& onEmpty, const A&... args) {
-    boost::lock_guard<boost::recursive_mutex> lua(m_luaMutex);
+    ExclusiveLock lua(m_luaMutex);
     lua_State* L = m_pLuaState;
     if (L == nullptr) return;
     std::string text;
@@ -80,7 +80,7 @@ void LuaCategory::loadTextRecordsOrEmpty(const script::LogSite& site, const scri
 template <typename T, typename Own, typename... A>
 void LuaCategory::loadBsonRecords(const script::LogSite& site, const script::Failure& failure, int emptyLevel,
                                   const char* name, Own&& own, const A&... args) {
-    boost::lock_guard<boost::recursive_mutex> lua(m_luaMutex);
+    ExclusiveLock lua(m_luaMutex);
     lua_State* L = m_pLuaState;
     if (L == nullptr) return;
     const double t0 = utils::clockMSec();
@@ -136,7 +136,7 @@ void LuaCategory::initBondIssuerInfos() {
         [&](const std::vector<CBondIssuerInfoPtr>& issuers) {
             {
                 // Each load appends: the map is never emptied.
-                boost::unique_lock<boost::shared_mutex> lock(m_bondIssuerMutex);
+                ExclusiveLock lock(m_bondIssuerMutex);
                 for (const CBondIssuerInfoPtr& issuer : issuers) {
                     if (issuer) m_mapBondIssuerInfos[issuer->m_strIssuerId].push_back(issuer);
                 }
@@ -175,7 +175,7 @@ void LuaCategory::queryIBankExtraInfos() {
     const script::LogSite site = PQ_LOG_SITE("pqservice::LuaCategory::queryIBankExtraInfos");
     typedef boost::unordered_map<std::string, CBondExtraDetailPtr> ExtraMap;
     auto replace = [&](ExtraMap& byCode) {
-        boost::unique_lock<boost::shared_mutex> lock(m_ibankExtraMutex);
+        ExclusiveLock lock(m_ibankExtraMutex);
         m_mapIBankExtraInfos.swap(byCode);
     };
     auto emptyMap = [] {
@@ -211,7 +211,7 @@ void LuaCategory::queryIBankBondInfoDetails() {
             merged.reserve(bonds.size());
             std::set<std::string> keys;
             {
-                boost::shared_lock<boost::shared_mutex> lock(m_ibankExtraMutex);
+                SharedLock lock(m_ibankExtraMutex);
                 for (const CInstrumentDetailPtr& bond : bonds) {
                     if (!bond) continue;
                     auto extra = m_mapIBankExtraInfos.find(bond->InstrumentID);

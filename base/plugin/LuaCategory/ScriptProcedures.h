@@ -54,11 +54,11 @@ inline LuaCategory::CachedFailure LuaCategory::cachedNamedFailure(const char* on
 
 template <typename V, typename Ask>
 bool LuaCategory::cachedCall(const script::LogSite& site, const CachedFailure& failure, uint64_t key,
-                             boost::shared_mutex& mutex, std::map<uint64_t, V>& cache, const uint64_t& generation,
+                             SharedMutex& mutex, std::map<uint64_t, V>& cache, const uint64_t& generation,
                              V& value, Ask&& ask) {
     uint64_t seen = 0;
     {
-        boost::shared_lock<boost::shared_mutex> lock(mutex);
+        SharedLock lock(mutex);
         auto it = cache.find(key);
         if (it != cache.end()) {
             value = it->second;
@@ -71,7 +71,7 @@ bool LuaCategory::cachedCall(const script::LogSite& site, const CachedFailure& f
     const script::Failure logged{failure.onLuaError, failure.onOther,
                                  failure.namesScript ? script::Failure::ScriptAndWhat : script::Failure::MessageOnly,
                                  utils::LOG_ERROR, failure.scriptName};
-    const script::CallOutcome outcome = script::lockedRun(m_luaMutex, m_pLuaState, site, logged,
+    const script::CallOutcome outcome = script::lockedRun(m_luaMutex, &m_pLuaState, site, logged,
                                                           [&](lua_State* L) { found = ask(L, result); });
     if (outcome == script::CallOutcome::NoState && failure.logsMissingState) {
         utils::logLine(utils::LOG_ERROR, site.self, site.op, site.file, site.function, site.line,
@@ -80,7 +80,7 @@ bool LuaCategory::cachedCall(const script::LogSite& site, const CachedFailure& f
     if (outcome != script::CallOutcome::Done) noteFailedRead();
     if (outcome != script::CallOutcome::Done || !found) return false;
     {
-        boost::unique_lock<boost::shared_mutex> lock(mutex);
+        ExclusiveLock lock(mutex);
         if (generation == seen) cache[key] = result;
     }
     value = result;
@@ -104,7 +104,7 @@ bool LuaCategory::cachedNumber(const script::LogSite& site, const CachedFailure&
 template <typename Body>
 bool LuaCategory::plainCall(const script::LogSite& site, const script::Failure& failure, Body&& body) {
     bool result = false;
-    const bool ran = script::lockedCall(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) { result = body(L); });
+    const bool ran = script::lockedCall(m_luaMutex, &m_pLuaState, site, failure, [&](lua_State* L) { result = body(L); });
     if (!ran) noteFailedRead();
     return ran && result;
 }
@@ -114,7 +114,7 @@ LuaCategory::ScriptOutcome LuaCategory::namedCall(const script::LogSite& site, c
                                                   Body&& body) {
     bool completed = false;
     const ScriptOutcome outcome =
-        script::lockedRun(m_luaMutex, m_pLuaState, site, failure, [&](lua_State* L) { completed = body(L); });
+        script::lockedRun(m_luaMutex, &m_pLuaState, site, failure, [&](lua_State* L) { completed = body(L); });
     if (outcome != ScriptOutcome::Done) noteFailedRead();
     return outcome == ScriptOutcome::Done && !completed ? ScriptOutcome::Failed : outcome;
 }

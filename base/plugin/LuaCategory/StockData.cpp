@@ -62,7 +62,7 @@ bool LuaCategory::updateAHVersusStock() {
         script::logOther(site, failure);
         return false;
     }
-    boost::unique_lock<boost::shared_mutex> lock(m_ahMutex);
+    ExclusiveLock lock(m_ahMutex);
     m_mapAtoH.swap(atoh);
     m_mapHtoA.swap(htoa);
     return true;
@@ -91,7 +91,7 @@ bool LuaCategory::updateAHStockInfo() {
         return false;
     }
     // Only new keys are added: a key keeps the volume of its first load.
-    boost::unique_lock<boost::shared_mutex> lock(m_ahMutex);
+    ExclusiveLock lock(m_ahMutex);
     m_mapAHStockFloatVol.insert(floatVol.begin(), floatVol.end());
     m_mapAHStockTotalVol.insert(totalVol.begin(), totalVol.end());
     return true;
@@ -102,7 +102,7 @@ bool LuaCategory::getAHVersusStock(const std::string& key, std::string& market, 
     const bool aShare = prefix == "SH" || prefix == "SZ";
     std::string partner;
     {
-        boost::shared_lock<boost::shared_mutex> lock(m_ahMutex);
+        SharedLock lock(m_ahMutex);
         const std::map<std::string, std::string>& pairs = aShare ? m_mapAtoH : m_mapHtoA;
         auto it = pairs.find(key);
         if (it == pairs.end()) return false;
@@ -122,7 +122,7 @@ bool LuaCategory::getAHVersusStock(const std::string& key, std::string& market, 
 bool LuaCategory::getAtoHStockVolume(const std::string& market, const std::string& code, int type, double& value) {
     const std::string key = volumeMarket(market) + code;
     value = 0.0;
-    boost::shared_lock<boost::shared_mutex> lock(m_ahMutex);
+    SharedLock lock(m_ahMutex);
     const std::map<std::string, double>* volumes = nullptr;
     if (type == kFloatVolume) {
         volumes = &m_mapAHStockFloatVol;
@@ -158,7 +158,7 @@ void LuaCategory::setStockDetails() {
         } catch (...) {
         }
     }
-    boost::unique_lock<boost::shared_mutex> lock(m_stockDetailMutex);
+    ExclusiveLock lock(m_stockDetailMutex);
     for (const CStockDetailPtr& detail : details) {
         m_mapStockDetails[stockDetailKey(detail->m_strMarket, detail->m_strCode)] = detail;
         m_mapIndustryInfos[detail->m_strIndustryId] = detail->m_strIndustryName;
@@ -172,7 +172,7 @@ void LuaCategory::updateIndustyInfos(const std::map<std::string, std::string>& i
         const CStockDetailPtr& detail = entry.second;
         if (detail) byKey[stockDetailKey(detail->m_strMarket, detail->m_strCode)] = detail;  // a later one wins
     }
-    boost::unique_lock<boost::shared_mutex> lock(m_stockDetailMutex);
+    ExclusiveLock lock(m_stockDetailMutex);
     if (&industries != &m_mapIndustryInfos) m_mapIndustryInfos = industries;
     m_mapStockDetails.swap(byKey);
 }
@@ -180,7 +180,7 @@ void LuaCategory::updateIndustyInfos(const std::map<std::string, std::string>& i
 boost::shared_ptr<CStockDetail> LuaCategory::getStockDetail(const std::string& market, const std::string& code) {
     const uint64_t key = stockDetailKey(market, code);
     {
-        boost::shared_lock<boost::shared_mutex> lock(m_stockDetailMutex);
+        SharedLock lock(m_stockDetailMutex);
         auto it = m_mapStockDetails.find(key);
         if (it != m_mapStockDetails.end()) return it->second;
     }
@@ -189,14 +189,14 @@ boost::shared_ptr<CStockDetail> LuaCategory::getStockDetail(const std::string& m
 
 std::string LuaCategory::getIndustryNameById(const std::string& id) {
     if (id.empty()) return std::string();
-    boost::shared_lock<boost::shared_mutex> lock(m_stockDetailMutex);
+    SharedLock lock(m_stockDetailMutex);
     auto it = m_mapIndustryInfos.find(id);
     return it == m_mapIndustryInfos.end() ? std::string() : it->second;
 }
 
 bool LuaCategory::getStrategyId(int number, std::string& text) {
     {
-        boost::shared_lock<boost::shared_mutex> lock(m_strategyMutex);
+        SharedLock lock(m_strategyMutex);
         auto it = m_mapStrategyIds.find(number);
         if (it != m_mapStrategyIds.end()) {
             text = it->second;
@@ -215,7 +215,7 @@ bool LuaCategory::getStrategyId(int number, std::string& text) {
     if (outcome != ScriptOutcome::Done) return false;
     text = found;
     if (found.empty()) return false;  // not stored: the next call asks again
-    boost::unique_lock<boost::shared_mutex> lock(m_strategyMutex);
+    ExclusiveLock lock(m_strategyMutex);
     m_mapStrategyIds[number] = found;
     return true;
 }

@@ -86,7 +86,7 @@ bool LuaCategory::getIssueData(const std::string& market, const std::string& cod
     const uint64_t keyName = valueCacheKey("getIssueName", market, code);
     uint64_t seen = 0;
     {
-        boost::shared_lock<boost::shared_mutex> lock(m_stringCacheMutex);
+        SharedLock lock(m_stringCacheMutex);
         auto id = m_mapStringCache.find(keyId);
         if (id != m_mapStringCache.end()) {
             issueId = id->second;
@@ -118,7 +118,7 @@ bool LuaCategory::getIssueData(const std::string& market, const std::string& cod
 
     issueId = foundId;
     issueName = foundName;
-    boost::unique_lock<boost::shared_mutex> lock(m_stringCacheMutex);
+    ExclusiveLock lock(m_stringCacheMutex);
     // A clear since the lookup wins over this answer in the cache; the issue
     // name map is never cleared and always learns the name.
     if (m_nStringCacheGeneration == seen) {
@@ -130,7 +130,7 @@ bool LuaCategory::getIssueData(const std::string& market, const std::string& cod
 }
 
 bool LuaCategory::getIssueId2Name(const std::string& issueId, std::string& issueName) {
-    boost::shared_lock<boost::shared_mutex> lock(m_stringCacheMutex);
+    SharedLock lock(m_stringCacheMutex);
     auto it = m_mapIssueId2Name.find(issueId);
     if (it == m_mapIssueId2Name.end()) return false;
     issueName = it->second;
@@ -138,7 +138,7 @@ bool LuaCategory::getIssueId2Name(const std::string& issueId, std::string& issue
 }
 
 std::vector<boost::shared_ptr<CBondIssuerInfo>> LuaCategory::getBondIssuerInfoById(const std::string& issuerId) {
-    boost::shared_lock<boost::shared_mutex> lock(m_bondIssuerMutex);
+    SharedLock lock(m_bondIssuerMutex);
     auto it = m_mapBondIssuerInfos.find(issuerId);
     if (it == m_mapBondIssuerInfos.end()) return std::vector<boost::shared_ptr<CBondIssuerInfo>>();
     return it->second;

@@ -62,17 +62,17 @@ void LuaCategory::setThirdCategory(int first, int last) {
         } catch (...) {
         }
     }
-    boost::unique_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
+    ExclusiveLock lock(m_categoryCacheMutex);
     for (const CCategoryInfoPtr& category : records) m_mapThirdCategory[category->m_nCategoryId] = category;
 }
 
 std::map<int, boost::shared_ptr<CCategoryInfo>> LuaCategory::getThirdCategory() {
-    boost::shared_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
+    SharedLock lock(m_categoryCacheMutex);
     return m_mapThirdCategory;
 }
 
 boost::shared_ptr<CCategoryInfo> LuaCategory::getThirdCategory(int id) {
-    boost::shared_lock<boost::shared_mutex> lock(m_categoryCacheMutex);
+    SharedLock lock(m_categoryCacheMutex);
     auto it = m_mapThirdCategory.find(id);
     return it == m_mapThirdCategory.end() ? boost::shared_ptr<CCategoryInfo>() : it->second;
 }
