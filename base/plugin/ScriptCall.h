@@ -57,6 +57,9 @@
 // lockedRun(mutex, state, site, failure, body): the script-call block of both
 // services: the service's Lua lock, its state read under it, and body(L) run
 // inside ScriptGuard::run; the outcome says which of the three it came to.
+// lockedNoResult(mutex, state, site, failure, name, args...): the same block
+// for one call that wants no result (ScriptGuard::runNoResult on the state
+// read under the lock).
 // ScriptGuard::runNoResult(L, site, failure, name, args...): callNoResult
 // with the failure logged in the same words (luabind's what() text standing
 // for %1% where the family prints it); ScriptGuard::setGlobal likewise for
@@ -361,6 +364,19 @@ CallOutcome lockedRun(Mutex& mutex, lua_State* const* state, const LogSite& site
 template <typename Mutex, typename Body>
 bool lockedCall(Mutex& mutex, lua_State* const* state, const LogSite& site, const Failure& failure, Body&& body) {
     return lockedRun(mutex, state, site, failure, std::forward<Body>(body)) == CallOutcome::Done;
+}
+
+// The script-call block for one call that wants no result: `*state` read
+// under `mutex`, then ScriptGuard::runNoResult on it. True when the call
+// succeeded; false with no state (no call, no line) or on a failure (logged
+// in the failure's words). The arguments are made by the
+// caller before the lock is taken: nothing that `mutex` guards may be among
+// them (a call that needs such an argument makes it inside a lockedRun body).
+template <typename Mutex, typename... A>
+bool lockedNoResult(Mutex& mutex, lua_State* const* state, const LogSite& site, const Failure& failure,
+                    const char* name, const A&... args) PQ_EXCLUDES(mutex) {
+    ExclusiveLock<Mutex> lock(mutex);
+    return ScriptGuard::runNoResult(*state, site, failure, name, args...);
 }
 
 }  // namespace script

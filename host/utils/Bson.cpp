@@ -73,7 +73,7 @@ std::size_t tooDeepAt(const std::string& json) {
 const std::string& withPairsJoined(const std::string& json, std::string& joined) {
     if (json.find('\\') == std::string::npos) return json;
     joined = json;
-    detail::decodeUEscapes(joined, true, detail::ESCAPES_PAIRS_TO_UTF8);
+    detail::decodeUEscapes(joined, detail::JSON_SPECIALS_KEPT, detail::ESCAPES_PAIRS_TO_UTF8);
     return joined;
 }
 

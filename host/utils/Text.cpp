@@ -130,7 +130,7 @@ void safeGbk2Utf8(std::string& text) {
 
 namespace detail {
 
-void decodeUEscapes(std::string& text, bool keepJsonSpecials, EscapeTarget target,
+void decodeUEscapes(std::string& text, JsonSpecials specials, EscapeTarget target,
                     std::vector<std::string>* kept) {
     if (text.find('\\') == std::string::npos) return;
     std::string out;
@@ -171,7 +171,7 @@ void decodeUEscapes(std::string& text, bool keepJsonSpecials, EscapeTarget targe
             i += 6;
             continue;
         }
-        if ((keepJsonSpecials && (cp < 0x20 || cp == '"' || cp == '\\')) ||
+        if ((specials == JSON_SPECIALS_KEPT && (cp < 0x20 || cp == '"' || cp == '\\')) ||
             (target == ESCAPES_PAIRS_TO_UTF8 && length != 12)) {
             out.append(text, i, length);
         } else if (target == ESCAPES_PAIRS_TO_UTF8 || cp < 0x80) {
@@ -203,10 +203,10 @@ void decodeUEscapes(std::string& text, bool keepJsonSpecials, EscapeTarget targe
 
 }  // namespace detail
 
-void safeUFormatToString(std::string& text) { detail::decodeUEscapes(text, false, detail::ESCAPES_TO_GBK); }
+void safeUFormatToString(std::string& text) { detail::decodeUEscapes(text, detail::JSON_SPECIALS_DECODED, detail::ESCAPES_TO_GBK); }
 
 void utf8JsonToGbk(std::string& json, std::vector<std::string>* kept) {
-    detail::decodeUEscapes(json, true, detail::ESCAPES_TO_UTF8_GBK_ONLY, kept);
+    detail::decodeUEscapes(json, detail::JSON_SPECIALS_KEPT, detail::ESCAPES_TO_UTF8_GBK_ONLY, kept);
     if (isAscii(json) || !utf8ToGbk().convert(json)) return;
     // A GBK character whose second byte is a backslash is written with that
     // byte escaped, so that the JSON reader gives the byte back.

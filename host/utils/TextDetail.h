@@ -12,14 +12,19 @@ enum EscapeTarget {
     ESCAPES_PAIRS_TO_UTF8,     // UTF-8, surrogate pairs only (every other escape stays)
 };
 
+// What becomes of the escapes of '"', '\\' and the control characters.
+enum JsonSpecials {
+    JSON_SPECIALS_DECODED,  // decoded as every other escape (the text is no JSON)
+    JSON_SPECIALS_KEPT,     // kept as written, so that a JSON text stays the same JSON
+};
+
 // Replaces backslash-u escapes (\uXXXX, surrogate pairs included) by the
 // character in the target code page; malformed escapes and lone surrogates
 // stay as written, and so does an escape whose character GBK cannot hold
 // (targets GBK and UTF-8-GBK-only; the escape is then added to `kept` when
-// given). With
-// keepJsonSpecials, escapes of '"', '\\' and control characters stay as
-// written so that a JSON text stays the same JSON.
-void decodeUEscapes(std::string& text, bool keepJsonSpecials, EscapeTarget target,
+// given). The escapes of the JSON specials are decoded or kept as
+// `specials` says.
+void decodeUEscapes(std::string& text, JsonSpecials specials, EscapeTarget target,
                     std::vector<std::string>* kept = nullptr);
 
 }  // namespace detail

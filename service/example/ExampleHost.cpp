@@ -203,7 +203,7 @@ bool ExampleHost::start(const Options& options, std::ostream& out, std::string& 
                         " does not exist (--new-database makes it with the sample rows)";
                 return false;
             }
-            if (!makeSqliteDatabase(conf, true, error)) return false;
+            if (!makeSqliteDatabase(conf, SampleRows::With, error)) return false;
         }
         if (!openDatabase(conf, error)) return false;
         CppCategory* catalogue = CppCategory::instance();

@@ -18,12 +18,15 @@
 
 namespace pqexample {
 
+// Whether a new database gets the sample rows beside the schema.
+enum class SampleRows { Without, With };
+
 // Makes the SQLite database of `conf` when its file does not exist (the
-// schema, and the sample rows when `withSampleRows`), or brings an existing
+// schema, and the sample rows when `rows` is With), or brings an existing
 // one up to the schema. False with the script's reason in `error`; a
 // database that did not exist before the call is removed then (the file and
 // the journal files beside it that the call made).
-inline bool makeSqliteDatabase(const utils::CMySQLConf& conf, bool withSampleRows, std::string& error) {
+inline bool makeSqliteDatabase(const utils::CMySQLConf& conf, SampleRows rows, std::string& error) {
     namespace fs = std::filesystem;
     std::vector<std::string> made;
     std::error_code ec;
@@ -49,7 +52,7 @@ inline bool makeSqliteDatabase(const utils::CMySQLConf& conf, bool withSampleRow
                                  "pqdb.createSqlite(param, sample)") == 0;
     if (ok) {
         lua_pushlstring(L, param.data(), param.size());
-        lua_pushboolean(L, withSampleRows ? 1 : 0);
+        lua_pushboolean(L, rows == SampleRows::With ? 1 : 0);
         ok = lua_pcall(L, 2, 0, 0) == 0;
     }
     if (!ok) {

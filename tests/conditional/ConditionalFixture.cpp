@@ -1,6 +1,7 @@
 #include "ConditionalFixture.h"
 
 #include "host/utils/Singleton.h"
+#include "tests/support/RunLua.h"
 
 namespace pqtest {
 
@@ -132,21 +133,8 @@ void ConditionalTest::startScripts(const std::string& catalogueExtra, const std:
     clearLog();
 }
 
-namespace {
-void runIn(lua_State* L, const std::string& code) {
-    ASSERT_NE(L, nullptr);
-    int top = lua_gettop(L);
-    if (luaL_dostring(L, code.c_str()) != 0) {
-        std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-        lua_settop(L, top);
-        FAIL() << error;
-    }
-    lua_settop(L, top);
-}
-}  // namespace
-
-void ConditionalTest::catalogueLua(const std::string& code) { runIn(cat().luaState(), code); }
-void ConditionalTest::serviceLua(const std::string& code) { runIn(service().luaState(), code); }
+void ConditionalTest::catalogueLua(const std::string& code) { runLuaChunk(cat().luaState(), code); }
+void ConditionalTest::serviceLua(const std::string& code) { runLuaChunk(service().luaState(), code); }
 
 std::vector<std::string> ConditionalTest::calls() { return recordedCalls(cat().luaState()); }
 

@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include "host/utils/Singleton.h"
+#include "tests/support/RunLua.h"
 
 namespace pqtest {
 
@@ -59,17 +60,7 @@ void LuaCategoryTest::initWith(const std::string& script) {
     service().init(m_conf);
 }
 
-void LuaCategoryTest::runLua(const std::string& code) {
-    lua_State* L = service().luaState();
-    ASSERT_NE(L, nullptr);
-    int top = lua_gettop(L);
-    if (luaL_dostring(L, code.c_str()) != 0) {
-        std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-        lua_settop(L, top);
-        FAIL() << error;
-    }
-    lua_settop(L, top);
-}
+void LuaCategoryTest::runLua(const std::string& code) { runLuaChunk(service().luaState(), code); }
 
 double LuaCategoryTest::globalNumber(const std::string& name) {
     lua_State* L = service().luaState();

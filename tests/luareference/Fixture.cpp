@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include "host/utils/Singleton.h"
+#include "tests/support/RunLua.h"
 
 namespace pqtest {
 
@@ -81,17 +82,7 @@ void ReferenceTest::initWith(const std::string& script) {
     clearLog();
 }
 
-void ReferenceTest::runLua(const std::string& code) {
-    lua_State* L = service().luaState();
-    ASSERT_NE(L, nullptr);
-    int top = lua_gettop(L);
-    if (luaL_dostring(L, code.c_str()) != 0) {
-        std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-        lua_settop(L, top);
-        FAIL() << error;
-    }
-    lua_settop(L, top);
-}
+void ReferenceTest::runLua(const std::string& code) { runLuaChunk(service().luaState(), code); }
 
 std::string ReferenceTest::globalText(const std::string& name) {
     lua_State* L = service().luaState();

@@ -141,7 +141,7 @@ TEST(DataAsGiven, AFailedCreationLeavesNoFileAndAFileWithoutTheSchemaIsRefused) 
         struct rlimit limit = {65536, 65536};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string error;
-        _exit(pqexample::makeSqliteDatabase(conf, true, error) ? 0 : 1);
+        _exit(pqexample::makeSqliteDatabase(conf, pqexample::SampleRows::With, error) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -6,9 +6,9 @@
 
 namespace pqtest {
 
-void createSampleDatabase(const utils::CMySQLConf& conf, bool withSampleRows) {
+void createSampleDatabase(const utils::CMySQLConf& conf, pqexample::SampleRows rows) {
     std::string error;
-    if (!pqexample::makeSqliteDatabase(conf, withSampleRows, error)) throw std::runtime_error(error);
+    if (!pqexample::makeSqliteDatabase(conf, rows, error)) throw std::runtime_error(error);
 }
 
 }  // namespace pqtest

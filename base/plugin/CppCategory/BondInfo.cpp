@@ -29,12 +29,13 @@ bool usableValuation(double value) { return value > 1e-5 && value != std::numeri
 void CppCategory::queryBondInfo(const std::string& json) {
     const script::LogSite site = PQ_LOG_SITE(kOpQueryBondInfo);
     const script::Failure failure = script::genericFailure();
-    ExclusiveLock lock(m_luaMutex);
-    lua_State* L = m_pLuaState;
-    if (L == nullptr) return;
-    // An ordinary assignment: a metatable on the script's globals sees it.
-    if (!script::ScriptGuard::setGlobal(L, site, failure, "g_bAutoUpdateBond", true)) return;
-    script::ScriptGuard::runNoResult(L, site, failure, "queryBondInfo", m_mysqlConf.toParam(), json);
+    // One lock over both steps: the call reads the flag just set in the same
+    // state. Each step logs its own failure; a failed assignment makes no call.
+    script::lockedRun(m_luaMutex, &m_pLuaState, site, failure, [&](lua_State* L) {
+        // An ordinary assignment: a metatable on the script's globals sees it.
+        if (!script::ScriptGuard::setGlobal(L, site, failure, "g_bAutoUpdateBond", true)) return;
+        script::ScriptGuard::runNoResult(L, site, failure, "queryBondInfo", m_mysqlConf.toParam(), json);
+    });
 }
 
 std::vector<std::pair<std::string, std::string>> CppCategory::getBondInfo(const std::string& market,

@@ -38,18 +38,10 @@ const char* const kOpReadOne = "pqservice::CppCategory::readConditionalCategory"
 void CppCategory::readConditionalCategoryIds() {
     m_mapCategoryCache.clearAll();
 
-    std::string text;
-    const bool read = script::lockedCall(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kOpReadIds), script::genericFailure(),
-                                         [&](lua_State* L) {
-                                             text = script::callResult<std::string>(
-                                                 L, "queryConditionalCategoryIds", m_mysqlConf.toParam());
-                                         });
-    // A failed read keeps the categories read before.
-    if (!read) return;
-
     try {
         std::vector<int> ids;
-        CppCategory::readIdsArray(utils::utf8StringToBson(text), ids);
+        // A failed read keeps the categories read before.
+        if (!readScriptIdList(PQ_LOG_SITE(kOpReadIds), "queryConditionalCategoryIds", ids)) return;
         // What the conditional ids had before the reload: a listed id whose
         // own read fails keeps it, one that had nothing stays absent.
         std::map<int, boost::shared_ptr<CConditionalCategory>> oldRecords;

@@ -106,10 +106,9 @@ void CppCategory::writeConditionalCategoryTable() {
         if (exists && categoryids::kScriptDefined.contains(scope)) {
             // The script computes and stores the members of a category
             // scoped to a scripted category itself.
-            ExclusiveLock lock(m_luaMutex);
-            script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kOpWriteTable), script::genericFailure(),
-                                             "updateConditionalCategoryTableFromLuaCategory", m_mysqlConf.toParam(),
-                                             intToString(scope), idText);
+            script::lockedNoResult(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kOpWriteTable), script::genericFailure(),
+                                   "updateConditionalCategoryTableFromLuaCategory", m_mysqlConf.toParam(),
+                                   intToString(scope), idText);
             continue;
         }
 
@@ -155,9 +154,8 @@ void CppCategory::writeConditionalCategoryTable() {
         }
         rows = "[" + rows + "]";
 
-        ExclusiveLock lock(m_luaMutex);
-        script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kOpWriteTable), script::genericFailure(),
-                                         "updateConditionalCategoryTable", idText, rows, m_mysqlConf.toParam());
+        script::lockedNoResult(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kOpWriteTable), script::genericFailure(),
+                               "updateConditionalCategoryTable", idText, rows, m_mysqlConf.toParam());
     }
 
     PQ_LOG_PROGRESS(utils::LOG_INFO, "end writeConditionalCategoryTable ");
@@ -193,9 +191,8 @@ bool CppCategory::otcConditionalCategory(std::string& rows, int id) {
 }
 
 void CppCategory::writeCategoryConditionIndexTable() {
-    ExclusiveLock lock(m_luaMutex);
-    script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kOpWriteIndex), script::genericFailure(),
-                                     "updateConditionalCategoryIndexTable", m_mysqlConf.toParam());
+    script::lockedNoResult(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kOpWriteIndex), script::genericFailure(),
+                           "updateConditionalCategoryIndexTable", m_mysqlConf.toParam());
 }
 
 }  // namespace pqservice

@@ -89,6 +89,10 @@ struct lua_State;
 
 namespace pqservice {
 
+namespace script {
+struct LogSite;
+}  // namespace script
+
 class CSysCategoryGroup;
 class CGroupCategorySubInfo;
 class CLogicCategoryItemInfo;
@@ -586,6 +590,14 @@ private:
 
     // ---- grouping and logic-grouping categories (Grouping.cpp, LogicGrouping.cpp,
     //      GroupMembership.cpp, NestTopology.cpp) ----
+    // The id list of a reload (the grouping, logic-grouping and conditional
+    // ones; Grouping.cpp): `name`(param) under m_luaMutex, then the array
+    // "ids" of its text read into ids (readIdsArray). False when the call
+    // failed (logged at `site` in the generic family) or there is no Lua
+    // state; a text that is not JSON throws, for the caller's own line.
+    // `text`, when given, receives the text read.
+    bool readScriptIdList(const script::LogSite& site, const char* name, std::vector<int>& ids,
+                          std::string* text = nullptr) PQ_EXCLUDES(m_luaMutex);
     // Deepest nesting of logic groups that one membership test follows; a
     // deeper chain, or a group met again on its own path, has no answer: the
     // whole test answers false, whatever operator stands over it.
@@ -693,6 +705,8 @@ private:
     // locks of level 2 and the leaves after level 2).
     std::map<int, std::string> m_mapNewFtCategoryDesc PQ_GUARDED_BY(m_categoryMutex);
     std::vector<int> m_vecNewFtCategoryIds PQ_GUARDED_BY(m_categoryMutex);
+    // Set by init before it makes the Lua state, and read without a lock:
+    // a script call may make its parameter before it takes m_luaMutex.
     utils::CMySQLConf m_mysqlConf;
     mutable RecursiveMutex m_luaMutex;
     lua_State* m_pLuaState PQ_GUARDED_BY(m_luaMutex) = nullptr;

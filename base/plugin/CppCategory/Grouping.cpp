@@ -30,22 +30,26 @@ const char* const kUpdateOp = "pqservice::CppCategory::updateGroupingCategory";
 const char* const kWriteOp = "pqservice::CppCategory::writeGroupingCategoryTable";
 }  // namespace
 
+bool CppCategory::readScriptIdList(const script::LogSite& site, const char* name, std::vector<int>& ids,
+                                   std::string* text) {
+    std::string read;
+    if (!script::lockedCall(m_luaMutex, &m_pLuaState, site, script::genericFailure(), [&](lua_State* L) {
+            read = script::callResult<std::string>(L, name, m_mysqlConf.toParam());
+        }))
+        return false;
+    if (text != nullptr) *text = read;
+    readIdsArray(utils::utf8StringToBson(read), ids);
+    return true;
+}
+
 void CppCategory::readGroupingCategoryIds() {
     PQ_LOG(utils::LOG_INFO, kReadIdsOp, "[CppCategory::reloadGroupingCategorys] %1% init.", kReadIdsOp);
     m_mapCategoryCache.clearAll();
 
-    std::string text;
-    // A failed query (logged) keeps the grouping store as it is.
-    if (!script::lockedCall(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kReadIdsOp), script::genericFailure(),
-                            [&](lua_State* L) {
-                                text = script::callResult<std::string>(L, "queryGroupingCategoryIds",
-                                                                       m_mysqlConf.toParam());
-                            }))
-        return;
-
     try {
         std::vector<int> ids;
-        readIdsArray(utils::utf8StringToBson(text), ids);
+        // A failed query (logged) keeps the grouping store as it is.
+        if (!readScriptIdList(PQ_LOG_SITE(kReadIdsOp), "queryGroupingCategoryIds", ids)) return;
         // Every listed id is read first. The store then takes the new
         // definitions and keeps the old one of each listed id whose own read
         // failed; ids no longer listed, or read as empty, go.
@@ -173,10 +177,8 @@ void CppCategory::writeGroupingCategoryTable() {
             continue;
         }
         const std::string list = "[" + rows + "]";
-        ExclusiveLock lock(m_luaMutex);
-        script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
-                                         "updateGroupingCategoryTable", intToString(id), list,
-                                         m_mysqlConf.toParam());
+        script::lockedNoResult(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
+                               "updateGroupingCategoryTable", intToString(id), list, m_mysqlConf.toParam());
     }
     PQ_LOG_PROGRESS(utils::LOG_INFO, "end writeGroupingCategoryTable ");
 }

@@ -84,16 +84,10 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
     // A full reload whose id list was read: the ids it no longer lists go.
     bool listRead = false;
     if (id < 0) {
-        std::string text;
-        // A failed query (logged) keeps every token list and node.
-        if (!script::lockedCall(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kReadOp), script::genericFailure(),
-                                [&](lua_State* L) {
-                                    text = script::callResult<std::string>(L, "queryLogicGroupingCategoryIds",
-                                                                           m_mysqlConf.toParam());
-                                }))
-            return;
         try {
-            readIdsArray(utils::utf8StringToBson(text), ids);
+            std::string text;
+            // A failed query (logged) keeps every token list and node.
+            if (!readScriptIdList(PQ_LOG_SITE(kReadOp), "queryLogicGroupingCategoryIds", ids, &text)) return;
             PQ_LOG(utils::LOG_INFO, kReadOp, "[%1%] the result of queryLogicGroupingCategoryIds :\n%2%", kReadOp, text);
             listRead = true;
         } catch (...) {
@@ -336,9 +330,8 @@ CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap
 void CppCategory::writeLogicGroupingCategoryTable(int id, int op) {
     PQ_LOG_PROGRESS(utils::LOG_INFO, "start writeLogicGroupingCategoryTable ");
     if (op == 0) {
-        ExclusiveLock lock(m_luaMutex);
-        if (script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
-                                             "deleteGroupingCategoryTable", intToString(id), m_mysqlConf.toParam())) {
+        if (script::lockedNoResult(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
+                                   "deleteGroupingCategoryTable", intToString(id), m_mysqlConf.toParam())) {
             PQ_LOG_PROGRESS(utils::LOG_INFO, "done deleteGroupingCategoryTable");
         }
         return;
@@ -368,9 +361,8 @@ void CppCategory::writeLogicGroupingCategoryTable(int id, int op) {
         }
         // One call replaces the category's rows: a refused or failed call
         // (logged) leaves the stored rows as they were.
-        ExclusiveLock lock(m_luaMutex);
-        script::ScriptGuard::runNoResult(m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
-                                         "updateGroupingCategoryTable", intToString(c), list, m_mysqlConf.toParam());
+        script::lockedNoResult(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kWriteOp), script::genericFailure(),
+                               "updateGroupingCategoryTable", intToString(c), list, m_mysqlConf.toParam());
     }
     PQ_LOG_PROGRESS(utils::LOG_INFO, "end writeLogicGroupingCategoryTable ");
 }

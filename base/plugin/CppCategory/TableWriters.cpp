@@ -1,9 +1,8 @@
 // The writers that tell the service script to refresh the system code-group
 // table and the category index table. They read nothing back.
 //
-// Locks: m_luaMutex for the script call (and, in writeSysCodeGroup, for its
-// "done" line); the code-group list is built before it is taken, without
-// any catalogue lock.
+// Locks: m_luaMutex for the script call only; the code-group list and the
+// call's arguments are built before it is taken, without any catalogue lock.
 #include <boost/thread/locks.hpp>
 #include <string>
 
@@ -24,10 +23,7 @@ void CppCategory::writeSysCodeGroup() {
     const script::Failure failure = script::genericFailure();
     PQ_LOG_PROGRESS(utils::LOG_INFO, "start writeSysCodeGroup ");
     // No list is built when there is no state to send it to.
-    {
-        ExclusiveLock lock(m_luaMutex);
-        if (m_pLuaState == nullptr) return;
-    }
+    if (luaState() == nullptr) return;
     const int mode = m_nSysCodeGroupMode;
     std::string text;
     try {
@@ -38,20 +34,18 @@ void CppCategory::writeSysCodeGroup() {
         return;
     }
 
-    ExclusiveLock lock(m_luaMutex);
-    // A failed call is logged by runNoResult (which never throws); the writer
+    // A failed call is logged (the helper never throws); the writer
     // completes.
-    script::ScriptGuard::runNoResult(m_pLuaState, site, failure, "updateSysCodeGroup", text, true,
-                                     m_mysqlConf.toParam(), mode);
+    script::lockedNoResult(m_luaMutex, &m_pLuaState, site, failure, "updateSysCodeGroup", text, true,
+                           m_mysqlConf.toParam(), mode);
     PQ_LOG_PROGRESS(utils::LOG_INFO, "done updateSysCodeGroup");
 }
 
 void CppCategory::writeCategoryIndexTable() {
     const script::LogSite site = PQ_LOG_SITE(kOpCategoryIndex);
     const script::Failure failure = script::genericFailure();
-    ExclusiveLock lock(m_luaMutex);
-    // runNoResult never throws: no guard of its own here.
-    script::ScriptGuard::runNoResult(m_pLuaState, site, failure, "updateCategoryIndexTable", m_mysqlConf.toParam());
+    // The helper never throws: no guard of its own here.
+    script::lockedNoResult(m_luaMutex, &m_pLuaState, site, failure, "updateCategoryIndexTable", m_mysqlConf.toParam());
 }
 
 }  // namespace pqservice

@@ -424,6 +424,26 @@ private:
     bool plainTextGetter(const script::LogSite& site, const char* scriptName, const std::string& market,
                          const std::string& code, const int* type, TextAnswer answer, std::string& out);
 
+    // ---- reference data helpers (StockData.cpp, ThirdCategory.cpp) ----
+    // The text list procedure (ScriptProcedures.h): `name`(args..., param) on
+    // the named call gives a list of texts, each read by read(text) into a
+    // record outside every lock; a null record, or a text whose read throws,
+    // is skipped. False, records untouched, when the call failed (logged in
+    // `failure`) or there is no Lua state.
+    template <typename Record, typename Read, typename... A>
+    bool readTextList(const script::LogSite& site, const script::Failure& failure, const char* name, Read&& read,
+                      std::vector<Record>& records, const A&... args);
+    // One of the two A/H loads: its script function, the texts of its
+    // failure and the two flat fields of its answer (StockData.cpp).
+    struct AHLoad;
+    // The A/H load procedure: the load's function(param) on the named call,
+    // and the two fields of the JSON object it gives read into first and
+    // second. NoState with no Lua state (nothing read, no line); Failed when
+    // the call failed or the text is not JSON (logged in the load's texts).
+    template <typename V>
+    ScriptOutcome readAHFields(const script::LogSite& site, const AHLoad& load, std::map<std::string, V>& first,
+                               std::map<std::string, V>& second);
+
     // ---- record loader helpers (RecordLoaders.cpp) ----
     // The text loading procedure: m_luaMutex held throughout; `name`(args)
     // gives a JSON text whose array "data" becomes records of T (first-element

@@ -13,6 +13,7 @@
 //      generic family (script::genericFailure) unless another is given.
 //  * namedCall: loaders, updates, tests. A missing state gives NoState
 //    without a line; failures are logged in the operation's two texts.
+//    readTextList: the loaders whose script gives a list of texts, on it.
 //
 // Every failure puts the Lua stack back to its height and is logged at
 // ERROR; no exception leaves a procedure. A missing state and a failed call
@@ -123,6 +124,26 @@ template <typename... A>
 bool LuaCategory::noResultCall(lua_State* L, const script::LogSite& site, const script::Failure& failure,
                                const char* name, const A&... args) {
     return script::ScriptGuard::runNoResult(L, site, failure, name, args...);
+}
+
+template <typename Record, typename Read, typename... A>
+bool LuaCategory::readTextList(const script::LogSite& site, const script::Failure& failure, const char* name,
+                               Read&& read, std::vector<Record>& records, const A&... args) {
+    std::vector<std::string> texts;
+    if (namedCall(site, failure, [&](lua_State* L) {
+            texts = script::callResult<std::vector<std::string>>(L, name, args..., dbParam());
+            return true;
+        }) != ScriptOutcome::Done)
+        return false;
+    records.reserve(records.size() + texts.size());
+    for (const std::string& text : texts) {
+        try {
+            Record record = read(text);
+            if (record) records.push_back(record);
+        } catch (...) {
+        }
+    }
+    return true;
 }
 
 }  // namespace pqservice

@@ -38,30 +38,56 @@ CStockDetailPtr readStockDetail(const std::string& text) {
 
 }  // namespace
 
-// With no Lua state there is nothing new to read and the pairs stay; a text
-// that is not JSON is logged and changes nothing.
-bool LuaCategory::updateAHVersusStock() {
-    const script::LogSite site = PQ_LOG_SITE(kOpUpdateAHVersusStock);
-    const script::Failure failure = script::namedFailure("[lua] run lua func [queryHGTVersusStock] error, %1%",
-                                                         "[lua] run lua func [queryHGTVersusStock] unknown error");
+struct LuaCategory::AHLoad {
+    const char* script;
+    const char* onLuaError;
+    const char* onOther;
+    const char* firstField;
+    const char* secondField;
+};
+
+namespace {
+
+void readFlatField(const bson::BSONObj& obj, const char* name, std::map<std::string, std::string>& out) {
+    luacategory::readFlatTextField(obj, name, out);
+}
+void readFlatField(const bson::BSONObj& obj, const char* name, std::map<std::string, double>& out) {
+    luacategory::readFlatNumberField(obj, name, out);
+}
+
+}  // namespace
+
+template <typename V>
+LuaCategory::ScriptOutcome LuaCategory::readAHFields(const script::LogSite& site, const AHLoad& load,
+                                                     std::map<std::string, V>& first,
+                                                     std::map<std::string, V>& second) {
+    const script::Failure failure = script::namedFailure(load.onLuaError, load.onOther);
     std::string text;
-    ScriptOutcome outcome = namedCall(site, failure, [&](lua_State* L) {
-        text = script::callResult<std::string>(L, "queryHGTVersusStock", dbParam());
+    const ScriptOutcome outcome = namedCall(site, failure, [&](lua_State* L) {
+        text = script::callResult<std::string>(L, load.script, dbParam());
         return true;
     });
-    if (outcome == ScriptOutcome::NoState) return true;
-    if (outcome != ScriptOutcome::Done) return false;
-
-    std::map<std::string, std::string> atoh;
-    std::map<std::string, std::string> htoa;
+    if (outcome != ScriptOutcome::Done) return outcome;
     try {
         bson::BSONObj obj = utils::utf8StringToBson(text);
-        luacategory::readFlatTextField(obj, "AtoH", atoh);
-        luacategory::readFlatTextField(obj, "HtoA", htoa);
+        readFlatField(obj, load.firstField, first);
+        readFlatField(obj, load.secondField, second);
     } catch (...) {
         script::logOther(site, failure);
-        return false;
+        return ScriptOutcome::Failed;
     }
+    return ScriptOutcome::Done;
+}
+
+// With no Lua state there is nothing new to read and the maps stay; a text
+// that is not JSON is logged and changes nothing.
+bool LuaCategory::updateAHVersusStock() {
+    static const AHLoad kAHPairs = {"queryHGTVersusStock", "[lua] run lua func [queryHGTVersusStock] error, %1%",
+                                    "[lua] run lua func [queryHGTVersusStock] unknown error", "AtoH", "HtoA"};
+    std::map<std::string, std::string> atoh;
+    std::map<std::string, std::string> htoa;
+    const ScriptOutcome outcome = readAHFields(PQ_LOG_SITE(kOpUpdateAHVersusStock), kAHPairs, atoh, htoa);
+    if (outcome != ScriptOutcome::Done) return outcome == ScriptOutcome::NoState;
     ExclusiveLock lock(m_ahMutex);
     m_mapAtoH.swap(atoh);
     m_mapHtoA.swap(htoa);
@@ -69,27 +95,13 @@ bool LuaCategory::updateAHVersusStock() {
 }
 
 bool LuaCategory::updateAHStockInfo() {
-    const script::LogSite site = PQ_LOG_SITE(kOpUpdateAHStockInfo);
-    const script::Failure failure = script::namedFailure("[lua] run lua func [queryAHShareInfo] error, %1%",
-                                                         "[lua] run lua func [queryAHShareInfo] unknown error");
-    std::string text;
-    ScriptOutcome outcome = namedCall(site, failure, [&](lua_State* L) {
-        text = script::callResult<std::string>(L, "queryAHShareInfo", dbParam());
-        return true;
-    });
-    if (outcome == ScriptOutcome::NoState) return true;
-    if (outcome != ScriptOutcome::Done) return false;
-
+    static const AHLoad kAHVolumes = {"queryAHShareInfo", "[lua] run lua func [queryAHShareInfo] error, %1%",
+                                      "[lua] run lua func [queryAHShareInfo] unknown error", "AHStockFloatVol",
+                                      "AHStockTotalVol"};
     std::map<std::string, double> floatVol;
     std::map<std::string, double> totalVol;
-    try {
-        bson::BSONObj obj = utils::utf8StringToBson(text);
-        luacategory::readFlatNumberField(obj, "AHStockFloatVol", floatVol);
-        luacategory::readFlatNumberField(obj, "AHStockTotalVol", totalVol);
-    } catch (...) {
-        script::logOther(site, failure);
-        return false;
-    }
+    const ScriptOutcome outcome = readAHFields(PQ_LOG_SITE(kOpUpdateAHStockInfo), kAHVolumes, floatVol, totalVol);
+    if (outcome != ScriptOutcome::Done) return outcome == ScriptOutcome::NoState;
     // Only new keys are added: a key keeps the volume of its first load.
     ExclusiveLock lock(m_ahMutex);
     m_mapAHStockFloatVol.insert(floatVol.begin(), floatVol.end());
@@ -141,23 +153,9 @@ void LuaCategory::setStockDetails() {
     const script::LogSite site = PQ_LOG_SITE(kOpSetStockDetails);
     const script::Failure failure = script::namedFailure("[lua] run lua func [queryStockDetails] error, %1%",
                                                          "[lua] run lua func [queryStockDetails] unknown error");
-    std::vector<std::string> texts;
-    ScriptOutcome outcome = namedCall(site, failure, [&](lua_State* L) {
-        texts = script::callResult<std::vector<std::string>>(L, "queryStockDetails", dbParam());
-        return true;
-    });
-    if (outcome != ScriptOutcome::Done) return;
-
     // Read outside every lock; a text that cannot be read is skipped.
     std::vector<CStockDetailPtr> details;
-    details.reserve(texts.size());
-    for (const std::string& text : texts) {
-        try {
-            CStockDetailPtr detail = readStockDetail(text);
-            if (detail) details.push_back(detail);
-        } catch (...) {
-        }
-    }
+    if (!readTextList(site, failure, "queryStockDetails", &readStockDetail, details)) return;
     ExclusiveLock lock(m_stockDetailMutex);
     for (const CStockDetailPtr& detail : details) {
         m_mapStockDetails[stockDetailKey(detail->m_strMarket, detail->m_strCode)] = detail;

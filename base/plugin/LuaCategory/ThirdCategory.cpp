@@ -41,27 +41,15 @@ CCategoryInfoPtr readThirdCategory(const std::string& text) {
 }  // namespace
 
 void LuaCategory::setThirdCategory(int first, int last) {
-    std::vector<std::string> texts;
     const script::LogSite site = PQ_LOG_SITE(luacategory::kOpSetThirdCategory);
     const script::Failure failure = script::namedFailure("[lua] run lua func [queryThirdCategory] error, %1%",
                                                          "[lua] run lua func [queryThirdCategory] unknown error");
-    ScriptOutcome outcome = namedCall(site, failure, [&](lua_State* L) {
-        texts = script::callResult<std::vector<std::string>>(L, "queryThirdCategory", std::to_string(first),
-                                                             std::to_string(last), dbParam());
-        return true;
-    });
-    if (outcome != ScriptOutcome::Done) return;
-
-    // Read outside every lock; a text that cannot be read adds nothing.
+    // The texts are read outside every lock; one that cannot be read adds
+    // nothing.
     std::vector<CCategoryInfoPtr> records;
-    records.reserve(texts.size());
-    for (const std::string& text : texts) {
-        try {
-            CCategoryInfoPtr category = readThirdCategory(text);
-            if (category) records.push_back(category);
-        } catch (...) {
-        }
-    }
+    if (!readTextList(site, failure, "queryThirdCategory", &readThirdCategory, records, std::to_string(first),
+                      std::to_string(last)))
+        return;
     ExclusiveLock lock(m_categoryCacheMutex);
     for (const CCategoryInfoPtr& category : records) m_mapThirdCategory[category->m_nCategoryId] = category;
 }
