@@ -332,24 +332,15 @@ std::string scriptErrorText(const std::string& message, const std::string& trace
 
 }  // namespace
 
+std::string LuaError::causeDetail() const { return scriptErrorText(message(), traceback()); }
+
+std::string CastFailed::causeDetail() const {
+    return std::string("a Lua ") + (m_pszLuaType ? m_pszLuaType : "value") + " where " + info().name() +
+           " was wanted";  // luabind's name() is demangled
+}
+
 void logCause(const LogSite& site, const std::string& detail) {
-    try {
-        if (!utils::causeAccepted()) return;
-        std::exception_ptr current = std::current_exception();
-        if (!current) return;
-        std::string more;
-        try {
-            std::rethrow_exception(current);
-        } catch (const LuaError& e) {
-            more = scriptErrorText(e.message(), e.traceback());
-        } catch (const luabind::cast_failed& e) {
-            more = "wanted " + e.info().name();  // luabind demangles it
-        } catch (...) {
-        }
-        if (!detail.empty()) more += (more.empty() ? "" : ", ") + detail;
-        utils::logCause(site.self, site.op, site.file, site.function, site.line, more);
-    } catch (...) {
-    }
+    utils::logCause(site.self, site.op, site.file, site.function, site.line, detail);
 }
 
 void logCause(const LogSite& site, const CallError& error) {

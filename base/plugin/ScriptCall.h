@@ -128,13 +128,15 @@ struct CallError {
 };
 
 // A failed script call: luabind::error (what() is kLuaErrorWhat) with the
-// text of Lua's error value and its traceback. Copying it never throws.
-class LuaError : public luabind::error {
+// text of Lua's error value and its traceback, which its cause line shows.
+// Copying it never throws.
+class LuaError : public luabind::error, public utils::CauseDetail {
 public:
     LuaError(lua_State* L, CallError error)
         : luabind::error(L), m_error(std::make_shared<const CallError>(std::move(error))) {}
     const std::string& message() const noexcept { return m_error->message; }
     const std::string& traceback() const noexcept { return m_error->traceback; }
+    std::string causeDetail() const override;
 
 private:
     std::shared_ptr<const CallError> m_error;
@@ -148,6 +150,18 @@ std::string errorText(lua_State* L, int index);
 // The text on top of the stack (errorText), or "" for an empty stack or a
 // top at or below baseTop. Does not pop.
 std::string topErrorText(lua_State* L, int baseTop = 0);
+
+// A result of the wrong Lua type: luabind::cast_failed, whose cause line
+// names the Lua type that came and the type that was wanted.
+class CastFailed : public luabind::cast_failed, public utils::CauseDetail {
+public:
+    CastFailed(lua_State* L, const std::type_info& wanted, const char* luaType) noexcept
+        : luabind::cast_failed(L, wanted), m_pszLuaType(luaType) {}
+    std::string causeDetail() const override;
+
+private:
+    const char* m_pszLuaType;  // lua_typename's text, static
+};
 
 namespace detail {
 
@@ -201,12 +215,13 @@ int protectedNamedCall(lua_State* L, const char* name, int results, bool assign,
 }
 
 // Converts the value on top of the stack to R as luabind would, without
-// allocating in Lua and without raising: luabind::cast_failed for a value of
-// another type.
+// allocating in Lua and without raising: CastFailed (a luabind::cast_failed)
+// for a value of another type.
 template <typename R>
 R convertTop(lua_State* L) {
     typename boost::mpl::apply_wrap2<luabind::detail::default_policy, R, luabind::detail::lua_to_cpp>::type converter;
-    if (converter.match(L, LUABIND_DECORATE_TYPE(R), -1) < 0) throw luabind::cast_failed(L, typeid(R));
+    if (converter.match(L, LUABIND_DECORATE_TYPE(R), -1) < 0)
+        throw CastFailed(L, typeid(R), lua_typename(L, lua_type(L, -1)));
     return converter.apply(L, LUABIND_DECORATE_TYPE(R), -1);
 }
 
@@ -326,14 +341,12 @@ void logOther(const LogSite& site, const Failure& failure);
 
 // The cause line of a failure at `site` (utils::logCause): inside a catch
 // block, the exception's type and what(), with a LuaError's message and
-// traceback or the wanted type of a luabind::cast_failed, then `detail`
-// when given (the Lua message of a luabind::error that luabind threw
-// itself). Never throws.
+// traceback or the types of a CastFailed, then `detail` when given (the Lua
+// message of a luabind::error that luabind threw itself). Never throws.
 void logCause(const LogSite& site, const std::string& detail = std::string());
 // The cause line of a failed call that threw nothing: "script error: " +
 // the message, then the traceback on the lines below.
 void logCause(const LogSite& site, const CallError& error);
-#define PQ_LOG_CAUSE(op) ::pqservice::script::logCause(PQ_LOG_SITE(op))
 
 class ScriptGuard {
 public:

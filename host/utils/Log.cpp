@@ -257,7 +257,18 @@ void logCause(const void* self, const char* op, const char* file, const char* fu
     try {
         if (!causeAccepted()) return;
         std::string cause = currentExceptionText();
-        if (!detail.empty()) cause += (cause.empty() ? "" : ", ") + detail;
+        std::string more;
+        if (std::exception_ptr current = std::current_exception()) {
+            try {
+                std::rethrow_exception(current);
+            } catch (const CauseDetail& e) {
+                more = e.causeDetail();
+            } catch (...) {
+            }
+        }
+        for (const std::string* part : {static_cast<const std::string*>(&more), &detail}) {
+            if (!part->empty()) cause += (cause.empty() ? "" : ", ") + *part;
+        }
         writeCause(self, op, cause, file, function, line);
     } catch (...) {
     }

@@ -113,10 +113,18 @@ bool causeAccepted();
 // Writes a cause line (see above).
 void writeCause(const void* self, const char* op, const std::string& cause, const char* file, const char* function,
                 int line);
-// Inside a catch block: writes currentExceptionText(), then ", " + detail when
-// detail is not empty. The one way a catch block logs its cause (in the
-// plug-in through script::logCause, which adds a script error's message and
-// traceback).
+// An exception that knows more of its cause than what() says (a script
+// error: its Lua message and traceback); logCause writes causeDetail() too.
+class CauseDetail {
+public:
+    virtual std::string causeDetail() const = 0;
+
+protected:
+    ~CauseDetail() = default;
+};
+// Inside a catch block: writes currentExceptionText(), then ", " + the
+// exception's causeDetail() and ", " + detail, each when not empty. The one
+// way a catch block logs its cause (PQ_LOG_CAUSE, script::logCause).
 void logCause(const void* self, const char* op, const char* file, const char* function, int line,
               const std::string& detail = std::string());
 
@@ -154,4 +162,5 @@ void pqStdLogNew(const log4cxx::LoggerPtr& logger, int level, const char* fmt, .
     ::utils::logLine(level, self, op, __FILE__, __PRETTY_FUNCTION__, __LINE__, fmt, ##__VA_ARGS__)
 #define PQ_LOG_PROGRESS(level, fmt, ...) \
     ::utils::logProgress(level, __FILE__, __PRETTY_FUNCTION__, __LINE__, fmt, ##__VA_ARGS__)
+#define PQ_LOG_CAUSE(op) ::utils::logCause(this, op, __FILE__, __PRETTY_FUNCTION__, __LINE__)
 #define PQ_LOG_CAUSE_SELF(self, op) ::utils::logCause(self, op, __FILE__, __PRETTY_FUNCTION__, __LINE__)

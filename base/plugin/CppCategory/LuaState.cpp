@@ -122,6 +122,7 @@ void CppCategory::initLuaState() {
         PQ_LOG(utils::LOG_ERROR, kOp, "[cpp] init lua stat error [%1%] %2%", e.what(),
                script::topErrorText(L, guard.top()));
     } catch (...) {
+        PQ_LOG_CAUSE(kOp);
         PQ_LOG(utils::LOG_ERROR, kOp, "[cpp] init lua stat unknown error");
     }
 }

@@ -99,6 +99,7 @@ void LuaCategory::init(utils::CMySQLConf conf) {
                 list = buildBondIssueList();
                 built = true;
             } catch (...) {
+                script::logCause(site);
                 script::logOther(site, failure);
             }
             if (built && loadScriptFile(L)) {

@@ -59,6 +59,7 @@ bool LuaCategory::updateAHVersusStock() {
         luacategory::readFlatTextField(obj, "AtoH", atoh);
         luacategory::readFlatTextField(obj, "HtoA", htoa);
     } catch (...) {
+        script::logCause(site);
         script::logOther(site, failure);
         return false;
     }
@@ -87,6 +88,7 @@ bool LuaCategory::updateAHStockInfo() {
         luacategory::readFlatNumberField(obj, "AHStockFloatVol", floatVol);
         luacategory::readFlatNumberField(obj, "AHStockTotalVol", totalVol);
     } catch (...) {
+        script::logCause(site);
         script::logOther(site, failure);
         return false;
     }
@@ -156,6 +158,7 @@ void LuaCategory::setStockDetails() {
             CStockDetailPtr detail = readStockDetail(text);
             if (detail) details.push_back(detail);
         } catch (...) {
+            script::logCause(site);  // the text is skipped
         }
     }
     ExclusiveLock lock(m_stockDetailMutex);

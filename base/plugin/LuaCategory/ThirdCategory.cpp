@@ -60,6 +60,7 @@ void LuaCategory::setThirdCategory(int first, int last) {
             CCategoryInfoPtr category = readThirdCategory(text);
             if (category) records.push_back(category);
         } catch (...) {
+            script::logCause(site);  // the text is skipped
         }
     }
     ExclusiveLock lock(m_categoryCacheMutex);
