@@ -55,6 +55,9 @@ bool isFolder(const std::string& path) {
 // console appender would re-encode them with the locale's charset and turn
 // every Chinese character into '?'). For the terminal, texts in the host's
 // code page (GBK) are shown in UTF-8; the logged texts stay as they are.
+// The level and the appender are the root logger's, which the plug-in's
+// logger and its cause logger (DEBUG only) both inherit: `--log debug`
+// shows the cause of each failure beside its fixed line.
 bool setLogLevel(const std::string& level, std::string& error) {
     log4cxx::LevelPtr value;
     if (level == "debug") value = log4cxx::Level::getDebug();
