@@ -44,8 +44,9 @@
 //    name at call time inside the protected call. A script error (a missing
 //    function, an error raised by the look-up, a refused allocation or a
 //    raising finalizer included) throws script::LuaError, a luabind::error
-//    that carries the message and the traceback; a result of the wrong Lua type throws
-//    luabind::cast_failed. The stack is back at its height in every case.
+//    that carries the message and the traceback; a result of the wrong Lua
+//    type throws script::CastFailed, a luabind::cast_failed. The stack is
+//    back at its height in every case.
 //    Use it inside ScriptGuard::run, which logs the failure.
 //  * callNoResult(L, name, error, args...): no result wanted; the status is
 //    still read: returns false and sets `error` to the message (a CallError:
