@@ -92,6 +92,32 @@ TEST_F(CauseTest, EachFailedIdListAnswerGivesItsOwnCauseLineBesideTheFixedOne) {
     }
 }
 
+// The two reads that skip an unreadable text without a written line still
+// say why on the cause logger.
+TEST_F(CauseTest, ATextThatIsSkippedWritesOnlyItsCause) {
+    folder.writeCategoryScript(R"lua(
+function initLuaCategory(param) end
+local function texts() local v = StringVector() v:push_back("not json") return v end
+function queryThirdCategory(first, last, param) return texts() end
+function queryStockDetails(param) return texts() end
+)lua");
+    pqservice::LuaCategory& service = *utils::CSingletonT<pqservice::LuaCategory>::instance();
+    service.setWriteBondIssue(false);
+    utils::CLogCenter::instance()->setLogEnabled(false);  // its start-up lines are not this test's
+    service.init(conf);
+    utils::CLogCenter::instance()->setLogEnabled(true);
+    ASSERT_NE(service.luaState(), nullptr);
+    const std::string cause = "mongo::MsgAssertionException: code FailedToParse: FailedToParse: Expecting '{': "
+                              "offset:0 of:not json";
+    utils::CLogCapture written;
+    utils::CLogCapture causes(g_PQCauseLogger);
+    service.setThirdCategory(20001, 40001);
+    service.setStockDetails();
+    EXPECT_EQ(written.messages(), std::vector<std::string>{});
+    EXPECT_EQ(causes.messages(), (std::vector<std::string>{"[pqservice::LuaCategory::setThirdCategory] " + cause,
+                                                           "[pqservice::LuaCategory::setStockDetails] " + cause}));
+}
+
 // A state of the host with a chunk named "=cause" loaded and run.
 lua_State* stateWith(const char* chunk) {
     lua_State* L = pqservice::initBaseLua();
