@@ -281,8 +281,10 @@ bool bindGlobals(lua_State* L, const luabind::scope& bindings, const std::vector
         if (!binding.exception) return true;
         std::rethrow_exception(binding.exception);
     } catch (const std::exception& e) {
+        PQ_LOG_CAUSE_SELF(nullptr, "pqservice::script::bindGlobals");
         error = e.what();
     } catch (...) {
+        PQ_LOG_CAUSE_SELF(nullptr, "pqservice::script::bindGlobals");
         error = "unknown error";
     }
     return false;

@@ -230,9 +230,11 @@ bool ExampleHost::start(const Options& options, std::ostream& out, std::string& 
             << " categories in the catalogue, " << m_setScriptIds.size() << " script-defined categories, "
             << scripts->getThirdCategory().size() << " third categories, " << items << " category items\n";
     } catch (const std::exception& e) {
+        PQ_LOG_CAUSE("pqexample::ExampleHost::start");
         error = std::string("start-up failed: ") + e.what();
         return false;
     } catch (...) {
+        PQ_LOG_CAUSE("pqexample::ExampleHost::start");
         error = "start-up failed: unknown error";
         return false;
     }
@@ -334,6 +336,7 @@ bool ExampleHost::run(const std::vector<std::string>& words, std::ostream& out, 
             return true;
         }
     } catch (const std::exception& e) {
+        PQ_LOG_CAUSE("pqexample::ExampleHost::run");
         err << "error: " << command << " failed: " << e.what() << "\n";
         return false;
     }
