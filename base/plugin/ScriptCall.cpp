@@ -38,15 +38,89 @@ std::string topErrorText(lua_State* L, int baseTop) {
 
 namespace detail {
 
-int protectedCall(lua_State* L, lua_CFunction step, void* context, int results, std::string& error) {
+namespace {
+
+// What the message handler of one protected call found. The handler is a
+// light C function (no upvalue to allocate), so it finds its record through
+// the thread: protectedCall sets it around lua_pcall (the caller's Lua lock
+// keeps the state on this thread meanwhile) and puts the outer one back, so
+// that a protected call made from inside a step has its own.
+struct HandlerRecord {
+    bool entered = false;    // the handler ran for a raised error
+    bool completed = false;  // and took its traceback
+    std::string message;     // the error's text, kept before anything allocates in Lua
+    std::string traceback;
+};
+
+thread_local HandlerRecord* t_pHandlerRecord = nullptr;
+
+// The message handler: keeps the error's text, then takes the traceback from
+// the frame that raised (level 1: the handler itself is level 0) and returns
+// the error value as it came. luaL_traceback allocates in Lua and may raise
+// (a refused allocation, a raising finalizer): that leaves the handler, with
+// the record entered but not completed, and no C++ object with a destructor
+// live in this frame (the copies are made inside their own try blocks).
+int messageHandler(lua_State* L) {
+    HandlerRecord* record = t_pHandlerRecord;
+    if (record == nullptr || record->entered) return 1;
+    record->entered = true;
+    try {
+        record->message = errorText(L, 1);
+    } catch (...) {
+    }
+    luaL_traceback(L, L, nullptr, 1);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    try {
+        if (text) record->traceback.assign(text, length);
+    } catch (...) {
+    }
+    record->completed = true;
+    lua_settop(L, 1);
+    return 1;
+}
+
+// Sets the record of the running protected call, puts the outer one back.
+class ScopedHandlerRecord {
+public:
+    explicit ScopedHandlerRecord(HandlerRecord* record) : m_pOuter(t_pHandlerRecord) { t_pHandlerRecord = record; }
+    ~ScopedHandlerRecord() { t_pHandlerRecord = m_pOuter; }
+    ScopedHandlerRecord(const ScopedHandlerRecord&) = delete;
+    ScopedHandlerRecord& operator=(const ScopedHandlerRecord&) = delete;
+
+private:
+    HandlerRecord* m_pOuter;
+};
+
+}  // namespace
+
+int protectedCall(lua_State* L, lua_CFunction step, void* context, int results, CallError& error) {
     const int base = lua_gettop(L);
-    // Neither push allocates: a light C function and a light userdata.
-    lua_pushcfunction(L, step);
-    lua_pushlightuserdata(L, context);
-    const int status = lua_pcall(L, 1, results, 0);
+    HandlerRecord record;
+    int status = LUA_OK;
+    {
+        ScopedHandlerRecord scoped(&record);
+        // None of the pushes allocates: two light C functions and a light
+        // userdata.
+        lua_pushcfunction(L, &messageHandler);
+        lua_pushcfunction(L, step);
+        lua_pushlightuserdata(L, context);
+        status = lua_pcall(L, 1, results, base + 1);
+    }
     if (status != LUA_OK) {
-        error = errorText(L, -1);
+        if (record.entered && !record.completed) {
+            // Lua failed while the handler took the traceback: the error
+            // that was raised stands.
+            error.message = record.message;
+            error.traceback.clear();
+            status = LUA_ERRRUN;
+        } else {
+            error.message = errorText(L, -1);
+            error.traceback = record.traceback;
+        }
         lua_settop(L, base);
+    } else {
+        lua_remove(L, base + 1);  // the handler, below the results
     }
     return status;
 }
@@ -172,13 +246,20 @@ int bindStep(lua_State* L) {
 
 }  // namespace detail
 
-bool runFile(lua_State* L, const std::string& path, std::string& error) {
+bool runFile(lua_State* L, const std::string& path, CallError& error) {
     if (L == nullptr) {
-        error = "no lua state";
+        error = CallError{"no lua state", std::string()};
         return false;
     }
     StackGuard guard(L);
     return detail::protectedCall(L, &detail::runFileStep, const_cast<char*>(path.c_str()), 0, error) == LUA_OK;
+}
+
+bool runFile(lua_State* L, const std::string& path, std::string& error) {
+    CallError failed;
+    const bool done = runFile(L, path, failed);
+    error = std::move(failed.message);
+    return done;
 }
 
 bool bindGlobals(lua_State* L, const luabind::scope& bindings, const std::vector<std::string>& names,
@@ -190,14 +271,20 @@ bool bindGlobals(lua_State* L, const luabind::scope& bindings, const std::vector
     StackGuard guard(L);
     try {
         detail::Binding binding{&bindings, &names, &ints, false, nullptr, false};
-        const int status = detail::protectedCall(L, &detail::bindStep, &binding, 0, error);
+        CallError failed;
+        const int status = detail::protectedCall(L, &detail::bindStep, &binding, 0, failed);
         if (binding.collectorStopped) lua_gc(L, LUA_GCRESTART, 0);
-        if (status != LUA_OK) return false;
+        if (status != LUA_OK) {
+            error = std::move(failed.message);
+            return false;
+        }
         if (!binding.exception) return true;
         std::rethrow_exception(binding.exception);
     } catch (const std::exception& e) {
+        PQ_LOG_CAUSE_SELF(nullptr, "pqservice::script::bindGlobals");
         error = e.what();
     } catch (...) {
+        PQ_LOG_CAUSE_SELF(nullptr, "pqservice::script::bindGlobals");
         error = "unknown error";
     }
     return false;
@@ -236,6 +323,35 @@ void logFailure(const LogSite& site, const Failure& failure, const char* what, c
 void logOther(const LogSite& site, const Failure& failure) {
     utils::logLine(failure.level, site.self, site.op ? site.op : "", site.file, site.function, site.line, "%1%",
                    std::string(failure.onOther ? failure.onOther : ""));
+}
+
+namespace {
+
+// The message, then the traceback on the lines below.
+std::string scriptErrorText(const std::string& message, const std::string& traceback) {
+    return traceback.empty() ? message : message + "\n" + traceback;
+}
+
+}  // namespace
+
+std::string LuaError::causeDetail() const { return scriptErrorText(message(), traceback()); }
+
+std::string CastFailed::causeDetail() const {
+    return std::string("a Lua ") + (m_pszLuaType ? m_pszLuaType : "value") + " where " + info().name() +
+           " was wanted";  // luabind's name() is demangled
+}
+
+void logCause(const LogSite& site, const std::string& detail) {
+    utils::logCause(site.self, site.op, site.file, site.function, site.line, detail);
+}
+
+void logCause(const LogSite& site, const CallError& error) {
+    try {
+        if (!utils::causeAccepted()) return;
+        utils::writeCause(site.self, site.op, "script error: " + scriptErrorText(error.message, error.traceback),
+                          site.file, site.function, site.line);
+    } catch (...) {
+    }
 }
 
 }  // namespace script

@@ -15,6 +15,16 @@
 // call with Lua's own message ("not enough memory" for a refused
 // allocation).
 //
+// The protected call has a message handler (a light C function, pushed
+// before the step): for an error raised while the step runs it takes the Lua
+// traceback from where the error was raised and keeps it beside the error
+// (CallError::traceback), and returns the error value unchanged, so that the
+// message the written texts use is Lua's own. It allocates only inside the
+// protected call; when an allocation it makes is refused (or a finalizer
+// raises meanwhile), the call fails with the original error's message and no
+// traceback. A refused allocation and a raising finalizer are not raised
+// through the handler: they fail with Lua's message and no traceback.
+//
 // Lua is C here: a Lua error is a longjmp. The steps that raise run in
 // frames that own nothing with a destructor (the arguments reach them as
 // plain pointers and lengths), no C++ exception is let out of a step into
@@ -34,12 +44,14 @@
 //    name at call time inside the protected call. A script error (a missing
 //    function, an error raised by the look-up, a refused allocation or a
 //    raising finalizer included) throws script::LuaError, a luabind::error
-//    that carries the message; a result of the wrong Lua type throws
-//    luabind::cast_failed. The stack is back at its height in every case.
+//    that carries the message and the traceback; a result of the wrong Lua
+//    type throws script::CastFailed, a luabind::cast_failed. The stack is
+//    back at its height in every case.
 //    Use it inside ScriptGuard::run, which logs the failure.
 //  * callNoResult(L, name, error, args...): no result wanted; the status is
-//    still read: returns false and sets `error` to the message on failure.
-//    The stack is back at its height in every case.
+//    still read: returns false and sets `error` to the message (a CallError:
+//    the message and the traceback) on failure. The stack is back at its
+//    height in every case.
 //  * setGlobal(L, name, value, error): assigns a global (an ordinary
 //    assignment, so a metatable on the globals sees it); false with `error`
 //    set when that raised.
@@ -53,7 +65,9 @@
 // top of the stack for one that luabind threw itself) and every other
 // exception next, logs them in the failure's words and puts the stack back
 // (a StackGuard) to the height it had when run started. Returns true when
-// body completed.
+// body completed. Each failure also writes its cause line (logCause: the
+// exception's type and what(), a script error's message and traceback) to
+// the cause logger (host/utils/Log.h).
 // lockedRun(mutex, state, site, failure, body): the script-call block of both
 // services: the service's Lua lock, its state read under it, and body(L) run
 // inside ScriptGuard::run; the outcome says which of the three it came to.
@@ -108,16 +122,28 @@ private:
     int m_nTop;
 };
 
+// What a failed protected call reports: the text of Lua's error value, and
+// the Lua traceback ("stack traceback:" and a line a frame, as
+// debug.traceback writes it) from where a raised error was raised; "" when
+// none was taken (see the header comment).
+struct CallError {
+    std::string message;
+    std::string traceback;
+};
+
 // A failed script call: luabind::error (what() is kLuaErrorWhat) with the
-// text of Lua's error value. Copying it never throws.
-class LuaError : public luabind::error {
+// text of Lua's error value and its traceback, which its cause line shows.
+// Copying it never throws.
+class LuaError : public luabind::error, public utils::CauseDetail {
 public:
-    LuaError(lua_State* L, std::string message)
-        : luabind::error(L), m_message(std::make_shared<const std::string>(std::move(message))) {}
-    const std::string& message() const noexcept { return *m_message; }
+    LuaError(lua_State* L, CallError error)
+        : luabind::error(L), m_error(std::make_shared<const CallError>(std::move(error))) {}
+    const std::string& message() const noexcept { return m_error->message; }
+    const std::string& traceback() const noexcept { return m_error->traceback; }
+    std::string causeDetail() const override;
 
 private:
-    std::shared_ptr<const std::string> m_message;
+    std::shared_ptr<const CallError> m_error;
 };
 
 // The text of the value at `index`: a string as it is, a number as Lua
@@ -128,6 +154,18 @@ std::string errorText(lua_State* L, int index);
 // The text on top of the stack (errorText), or "" for an empty stack or a
 // top at or below baseTop. Does not pop.
 std::string topErrorText(lua_State* L, int baseTop = 0);
+
+// A result of the wrong Lua type: luabind::cast_failed, whose cause line
+// names the Lua type that came and the type that was wanted.
+class CastFailed : public luabind::cast_failed, public utils::CauseDetail {
+public:
+    CastFailed(lua_State* L, const std::type_info& wanted, const char* luaType) noexcept
+        : luabind::cast_failed(L, wanted), m_pszLuaType(luaType) {}
+    std::string causeDetail() const override;
+
+private:
+    const char* m_pszLuaType;  // lua_typename's text, static
+};
 
 namespace detail {
 
@@ -165,14 +203,15 @@ int namedCallStep(lua_State* L);
 // Runs step in protected mode with `context` as its one argument (a light
 // userdata) and `results` results, which are left on the stack on success.
 // On failure returns Lua's status, sets `error` to the text of the error
-// value and drops that value: the stack is back at its height. A later
-// message handler goes here: every protected call of the plug-in comes
-// through this function.
-int protectedCall(lua_State* L, lua_CFunction step, void* context, int results, std::string& error);
+// value and the traceback the message handler took, and drops that value:
+// the stack is back at its height. Every protected call of the plug-in
+// comes through this function, with the message handler of the header
+// comment.
+int protectedCall(lua_State* L, lua_CFunction step, void* context, int results, CallError& error);
 
 // Runs a NamedCall; see protectedCall.
 template <typename... A>
-int protectedNamedCall(lua_State* L, const char* name, int results, bool assign, std::string& error,
+int protectedNamedCall(lua_State* L, const char* name, int results, bool assign, CallError& error,
                        const A&... args) {
     const Arg list[sizeof...(A) + 1] = {argOf(args)..., Arg{Arg::Nil, nullptr, 0, 0}};
     NamedCall call{name, list, static_cast<int>(sizeof...(A)), results, assign};
@@ -180,12 +219,13 @@ int protectedNamedCall(lua_State* L, const char* name, int results, bool assign,
 }
 
 // Converts the value on top of the stack to R as luabind would, without
-// allocating in Lua and without raising: luabind::cast_failed for a value of
-// another type.
+// allocating in Lua and without raising: CastFailed (a luabind::cast_failed)
+// for a value of another type.
 template <typename R>
 R convertTop(lua_State* L) {
     typename boost::mpl::apply_wrap2<luabind::detail::default_policy, R, luabind::detail::lua_to_cpp>::type converter;
-    if (converter.match(L, LUABIND_DECORATE_TYPE(R), -1) < 0) throw luabind::cast_failed(L, typeid(R));
+    if (converter.match(L, LUABIND_DECORATE_TYPE(R), -1) < 0)
+        throw CastFailed(L, typeid(R), lua_typename(L, lua_type(L, -1)));
     return converter.apply(L, LUABIND_DECORATE_TYPE(R), -1);
 }
 
@@ -195,31 +235,49 @@ R convertTop(lua_State* L) {
 template <typename R, typename... A>
 R callResult(lua_State* L, const char* name, const A&... args) {
     StackGuard guard(L);
-    std::string error;
+    CallError error;
     if (detail::protectedNamedCall(L, name, 1, false, error, args...) != LUA_OK) throw LuaError(L, std::move(error));
     return detail::convertTop<R>(L);
 }
 
 // No result wanted; reads the status. A null state makes no call.
 template <typename... A>
-bool callNoResult(lua_State* L, const char* name, std::string& error, const A&... args) {
+bool callNoResult(lua_State* L, const char* name, CallError& error, const A&... args) {
     if (L == nullptr) {
-        error.clear();
+        error = CallError();
         return false;
     }
     StackGuard guard(L);
     return detail::protectedNamedCall(L, name, 0, false, error, args...) == LUA_OK;
 }
 
+// callNoResult with the message alone.
+template <typename... A>
+bool callNoResult(lua_State* L, const char* name, std::string& error, const A&... args) {
+    CallError failed;
+    const bool done = callNoResult(L, name, failed, args...);
+    error = std::move(failed.message);
+    return done;
+}
+
 // Assigns the global `name`; reads the status as callNoResult does.
 template <typename V>
-bool setGlobal(lua_State* L, const char* name, const V& value, std::string& error) {
+bool setGlobal(lua_State* L, const char* name, const V& value, CallError& error) {
     if (L == nullptr) {
-        error.clear();
+        error = CallError();
         return false;
     }
     StackGuard guard(L);
     return detail::protectedNamedCall(L, name, 0, true, error, value) == LUA_OK;
+}
+
+// setGlobal with the message alone.
+template <typename V>
+bool setGlobal(lua_State* L, const char* name, const V& value, std::string& error) {
+    CallError failed;
+    const bool done = setGlobal(L, name, value, failed);
+    error = std::move(failed.message);
+    return done;
 }
 
 // Integer constants for bindGlobals, assigned in their order.
@@ -239,8 +297,9 @@ bool bindGlobals(lua_State* L, const luabind::scope& bindings, const std::vector
                  const IntGlobals& ints, std::string& error);
 
 // Loads and runs a script file (both inside the protected call); on failure
-// sets `error` to Lua's message. The stack is back at its height in every
-// case.
+// sets `error` to Lua's message (and the traceback). The stack is back at
+// its height in every case.
+bool runFile(lua_State* L, const std::string& path, CallError& error);
 bool runFile(lua_State* L, const std::string& path, std::string& error);
 
 // How a failure is logged. `onLuaError` is a boost.format text; its
@@ -284,6 +343,15 @@ struct LogSite {
 void logFailure(const LogSite& site, const Failure& failure, const char* what, const std::string& message);
 void logOther(const LogSite& site, const Failure& failure);
 
+// The cause line of a failure at `site` (utils::logCause): inside a catch
+// block, the exception's type and what(), with a LuaError's message and
+// traceback or the types of a CastFailed, then `detail` when given (the Lua
+// message of a luabind::error that luabind threw itself). Never throws.
+void logCause(const LogSite& site, const std::string& detail = std::string());
+// The cause line of a failed call that threw nothing: "script error: " +
+// the message, then the traceback on the lines below.
+void logCause(const LogSite& site, const CallError& error);
+
 class ScriptGuard {
 public:
     // Runs body(); see the header comment. A null state runs nothing and
@@ -296,10 +364,13 @@ public:
             body();
             return true;
         } catch (const LuaError& e) {
+            logCause(site);
             logFailure(site, failure, e.what(), e.message());
         } catch (const luabind::error& e) {
+            logCause(site, topErrorText(L, guard.top()));
             logFailure(site, failure, e.what(), topErrorText(L, guard.top()));
         } catch (...) {
+            logCause(site);
             logOther(site, failure);
         }
         return false;
@@ -313,14 +384,14 @@ public:
     static bool runNoResult(lua_State* L, const LogSite& site, const Failure& failure, const char* name,
                             const A&... args) {
         return logged(L, site, failure,
-                      [&](std::string& error) { return callNoResult(L, name, error, args...); });
+                      [&](CallError& error) { return callNoResult(L, name, error, args...); });
     }
 
     // setGlobal with its failure logged as runNoResult logs a failed call.
     template <typename V>
     static bool setGlobal(lua_State* L, const LogSite& site, const Failure& failure, const char* name,
                           const V& value) {
-        return logged(L, site, failure, [&](std::string& error) { return script::setGlobal(L, name, value, error); });
+        return logged(L, site, failure, [&](CallError& error) { return script::setGlobal(L, name, value, error); });
     }
 
 private:
@@ -331,10 +402,12 @@ private:
         if (L == nullptr) return false;
         StackGuard guard(L);
         try {
-            std::string error;
+            CallError error;
             if (step(error)) return true;
-            logFailure(site, failure, kLuaErrorWhat, error);
+            logCause(site, error);
+            logFailure(site, failure, kLuaErrorWhat, error.message);
         } catch (...) {
+            logCause(site);
             logOther(site, failure);
         }
         return false;

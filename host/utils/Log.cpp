@@ -9,8 +9,13 @@
 #include <log4cxx/spi/location/locationinfo.h>
 #include <log4cxx/spi/loggingevent.h>
 
+#include <cxxabi.h>
+
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <typeinfo>
 #include <sstream>
 #include <type_traits>
 #include <vector>
@@ -140,6 +145,18 @@ bool loggerAccepts(const log4cxx::LoggerPtr& logger, int level) {
 log4cxx::LoggerPtr g_PQStdLogger = makeStdLogger();
 
 namespace {
+log4cxx::LoggerPtr makeCauseLogger() {
+    try {
+        return log4cxx::Logger::getLogger("PQCauseLogger");
+    } catch (...) {
+        return log4cxx::LoggerPtr();
+    }
+}
+}  // namespace
+
+log4cxx::LoggerPtr g_PQCauseLogger = makeCauseLogger();
+
+namespace {
 // The log centre exists before any thread can ask for it.
 const bool s_bLogCenterMade = (utils::CLogCenter::instance(), true);
 }  // namespace
@@ -183,6 +200,76 @@ void writeLog(int level, const std::string& message, const char* file, const cha
                                             line);
         ScopedLogFunction scoped(function);
         forcedBytes(logger, level, message, location);
+    } catch (...) {
+    }
+}
+
+std::string currentExceptionText() {
+    try {
+        std::exception_ptr current = std::current_exception();
+        if (!current) return std::string();
+        std::string text = "unknown exception type";
+        if (const std::type_info* type = abi::__cxa_current_exception_type()) {
+            int status = 0;
+            char* name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+            text = (status == 0 && name) ? name : type->name();
+            std::free(name);
+        }
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            text += ": ";
+            text += e.what();
+        } catch (...) {
+        }
+        return text;
+    } catch (...) {
+        return std::string();
+    }
+}
+
+bool causeAccepted() {
+    try {
+        return CLogCenter::instance()->logEnabled() && loggerAccepts(g_PQCauseLogger, LOG_DEBUG);
+    } catch (...) {
+        return false;
+    }
+}
+
+void writeCause(const void* self, const char* op, const std::string& cause, const char* file, const char* function,
+                int line) {
+    try {
+        log4cxx::LoggerPtr logger = g_PQCauseLogger;
+        if (!CLogCenter::instance()->logEnabled() || !loggerAccepts(logger, LOG_DEBUG)) return;
+        if (file == nullptr) file = "";
+        if (function == nullptr) function = "";
+        const std::string text = "[" + addressText(self) + "] [" + (op ? op : "") + "] " + cause;
+        log4cxx::spi::LocationInfo location(file, log4cxx::spi::LocationInfo::calcShortFileName(file), function,
+                                            line);
+        ScopedLogFunction scoped(function);
+        forcedBytes(logger, LOG_DEBUG, text, location);
+    } catch (...) {
+    }
+}
+
+void logCause(const void* self, const char* op, const char* file, const char* function, int line,
+              const std::string& detail) {
+    try {
+        if (!causeAccepted()) return;
+        std::string cause = currentExceptionText();
+        std::string more;
+        if (std::exception_ptr current = std::current_exception()) {
+            try {
+                std::rethrow_exception(current);
+            } catch (const CauseDetail& e) {
+                more = e.causeDetail();
+            } catch (...) {
+            }
+        }
+        for (const std::string* part : {static_cast<const std::string*>(&more), &detail}) {
+            if (!part->empty()) cause += (cause.empty() ? "" : ", ") + *part;
+        }
+        writeCause(self, op, cause, file, function, line);
     } catch (...) {
     }
 }

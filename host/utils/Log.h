@@ -94,6 +94,40 @@ log4cxx::AppenderPtr makeStderrAppender(const std::string& pattern, bool display
 // "[" + getThreadName() + "] [" + getFormatedCurrentMilliseconds() + "] "
 std::string progressPrefix();
 
+// The cause of a failure. The written line of a failure is a fixed text; what
+// made it (the exception's type and what(), a script error's message and Lua
+// traceback) goes to the cause logger instead, g_PQCauseLogger
+// ("PQCauseLogger": a sibling of g_PQStdLogger, never one of its children, so
+// a configuration or capture of the written lines does not see it), at DEBUG,
+// as "[" + address + "] [" + operation + "] " + cause, with the source
+// location. It inherits the root logger's level and appenders: nothing is
+// written (nor formatted) unless the host's configuration lets DEBUG through.
+// Never throws.
+//
+// The exception being handled (inside a catch block, or a function it
+// calls): its demangled type name, then ": " + what() for a std::exception;
+// "" outside a catch block. Works for exceptions of any type.
+std::string currentExceptionText();
+// True when logging is enabled and the cause logger accepts DEBUG.
+bool causeAccepted();
+// Writes a cause line (see above).
+void writeCause(const void* self, const char* op, const std::string& cause, const char* file, const char* function,
+                int line);
+// An exception that knows more of its cause than what() says (a script
+// error: its Lua message and traceback); logCause writes causeDetail() too.
+class CauseDetail {
+public:
+    virtual std::string causeDetail() const = 0;
+
+protected:
+    ~CauseDetail() = default;
+};
+// Inside a catch block: writes currentExceptionText(), then ", " + the
+// exception's causeDetail() and ", " + detail, each when not empty. The one
+// way a catch block logs its cause (PQ_LOG_CAUSE, script::logCause).
+void logCause(const void* self, const char* op, const char* file, const char* function, int line,
+              const std::string& detail = std::string());
+
 // Progress and timing lines: when the log centre is asynchronous, the line
 // "[" + thread name + "] [" + current milliseconds + "] " + message goes
 // through asyncLog; otherwise the bare message goes to log4cxx.
@@ -113,6 +147,8 @@ void logProgress(int level, const char* file, const char* function, int line, co
 }  // namespace utils
 
 extern log4cxx::LoggerPtr g_PQStdLogger;
+// The cause logger (see utils::writeCause).
+extern log4cxx::LoggerPtr g_PQCauseLogger;
 
 // printf-style log call of the host: formats with vsnprintf and writes the
 // text at the level to `logger` (g_PQStdLogger when null), without source
@@ -126,3 +162,5 @@ void pqStdLogNew(const log4cxx::LoggerPtr& logger, int level, const char* fmt, .
     ::utils::logLine(level, self, op, __FILE__, __PRETTY_FUNCTION__, __LINE__, fmt, ##__VA_ARGS__)
 #define PQ_LOG_PROGRESS(level, fmt, ...) \
     ::utils::logProgress(level, __FILE__, __PRETTY_FUNCTION__, __LINE__, fmt, ##__VA_ARGS__)
+#define PQ_LOG_CAUSE(op) ::utils::logCause(this, op, __FILE__, __PRETTY_FUNCTION__, __LINE__)
+#define PQ_LOG_CAUSE_SELF(self, op) ::utils::logCause(self, op, __FILE__, __PRETTY_FUNCTION__, __LINE__)

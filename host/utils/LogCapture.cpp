@@ -64,24 +64,28 @@ IMPLEMENT_LOG4CXX_OBJECT(CaptureAppender)
 }  // namespace detail
 
 struct CLogCapture::Impl {
+    log4cxx::LoggerPtr logger;
     std::shared_ptr<detail::CaptureAppender> appender;
     log4cxx::LevelPtr oldLevel;
 };
 
-CLogCapture::CLogCapture() : m_pImpl(new Impl) {
+CLogCapture::CLogCapture() : CLogCapture(g_PQStdLogger) {}
+
+CLogCapture::CLogCapture(const log4cxx::LoggerPtr& logger) : m_pImpl(new Impl) {
+    m_pImpl->logger = logger;
     m_pImpl->appender = std::make_shared<detail::CaptureAppender>();
-    if (g_PQStdLogger) {
-        m_pImpl->oldLevel = g_PQStdLogger->getLevel();
-        g_PQStdLogger->setLevel(log4cxx::Level::getDebug());
-        g_PQStdLogger->addAppender(m_pImpl->appender);
+    if (logger) {
+        m_pImpl->oldLevel = logger->getLevel();
+        logger->setLevel(log4cxx::Level::getDebug());
+        logger->addAppender(m_pImpl->appender);
     }
 }
 
 CLogCapture::~CLogCapture() {
     try {
-        if (g_PQStdLogger) {
-            g_PQStdLogger->removeAppender(m_pImpl->appender);
-            g_PQStdLogger->setLevel(m_pImpl->oldLevel);
+        if (m_pImpl->logger) {
+            m_pImpl->logger->removeAppender(m_pImpl->appender);
+            m_pImpl->logger->setLevel(m_pImpl->oldLevel);
         }
     } catch (...) {
     }

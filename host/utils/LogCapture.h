@@ -17,11 +17,13 @@ struct CapturedLog {
     int line;
 };
 
-// While alive, collects every line written to g_PQStdLogger (the logger's
-// level is set to DEBUG for the duration). Thread-safe.
+// While alive, collects every line written to g_PQStdLogger, or to the
+// logger given (the logger's level is set to DEBUG for the duration; a
+// capture of g_PQCauseLogger collects the cause lines). Thread-safe.
 class CLogCapture {
 public:
     CLogCapture();
+    explicit CLogCapture(const log4cxx::LoggerPtr& logger);
     ~CLogCapture();
     CLogCapture(const CLogCapture&) = delete;
     CLogCapture& operator=(const CLogCapture&) = delete;

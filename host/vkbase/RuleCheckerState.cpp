@@ -89,10 +89,12 @@ bool registerRuleCheckerClasses(lua_State* L) {
         PQ_LOG_SELF(nullptr, utils::LOG_ERROR, "pqservice::registerRuleCheckerClasses", "registration failed: %1%",
                     text);
     } catch (const std::exception& e) {
+        PQ_LOG_CAUSE_SELF(nullptr, "pqservice::registerRuleCheckerClasses");
         lua_settop(L, top);
         PQ_LOG_SELF(nullptr, utils::LOG_ERROR, "pqservice::registerRuleCheckerClasses", "registration failed: %1%",
                     e.what());
     } catch (...) {
+        PQ_LOG_CAUSE_SELF(nullptr, "pqservice::registerRuleCheckerClasses");
         lua_settop(L, top);
         PQ_LOG_SELF(nullptr, utils::LOG_ERROR, "pqservice::registerRuleCheckerClasses",
                     "registration failed: unknown exception");

@@ -55,6 +55,9 @@ bool isFolder(const std::string& path) {
 // console appender would re-encode them with the locale's charset and turn
 // every Chinese character into '?'). For the terminal, texts in the host's
 // code page (GBK) are shown in UTF-8; the logged texts stay as they are.
+// The level and the appender are the root logger's, which the plug-in's
+// logger and its cause logger (DEBUG only) both inherit: `--log debug`
+// shows the cause of each failure beside its fixed line.
 bool setLogLevel(const std::string& level, std::string& error) {
     log4cxx::LevelPtr value;
     if (level == "debug") value = log4cxx::Level::getDebug();
@@ -227,9 +230,11 @@ bool ExampleHost::start(const Options& options, std::ostream& out, std::string& 
             << " categories in the catalogue, " << m_setScriptIds.size() << " script-defined categories, "
             << scripts->getThirdCategory().size() << " third categories, " << items << " category items\n";
     } catch (const std::exception& e) {
+        PQ_LOG_CAUSE("pqexample::ExampleHost::start");
         error = std::string("start-up failed: ") + e.what();
         return false;
     } catch (...) {
+        PQ_LOG_CAUSE("pqexample::ExampleHost::start");
         error = "start-up failed: unknown error";
         return false;
     }
@@ -331,6 +336,7 @@ bool ExampleHost::run(const std::vector<std::string>& words, std::ostream& out, 
             return true;
         }
     } catch (const std::exception& e) {
+        PQ_LOG_CAUSE("pqexample::ExampleHost::run");
         err << "error: " << command << " failed: " << e.what() << "\n";
         return false;
     }

@@ -89,6 +89,7 @@ void CppCategory::queryBondValuationDatas(std::vector<boost::shared_ptr<IData>>&
                 usableValuation(first) ? first : usableValuation(second) ? second : valuation->m_dValuationFallback;
             out.push_back(valuation);
         } catch (...) {
+            PQ_LOG_CAUSE(kOpValuations);
             PQ_LOG(utils::LOG_ERROR, kOpValuations, "execute function run unknown error when luabind");
         }
     }

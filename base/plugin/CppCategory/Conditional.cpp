@@ -86,6 +86,7 @@ void CppCategory::readConditionalCategoryIds() {
             }
         }
     } catch (...) {
+        PQ_LOG_CAUSE(kOpReadIds);
         pqStdLogNew(g_PQStdLogger, utils::LOG_ERROR, "CServiceWebConfig reloadUserGroups fail: my_sql : ip=%s, port=%d, db=%s.",
                     m_mysqlConf.m_strHost.c_str(), m_mysqlConf.m_nPort, m_mysqlConf.m_strDatabase.c_str());
     }
@@ -132,6 +133,7 @@ CppCategory::DefinitionRead CppCategory::storeConditionalCategory(int id, std::s
                             escape);
         }
     } catch (...) {
+        PQ_LOG_CAUSE("pqservice::CppCategory::updateConditionalCategory");
         PQ_LOG_PROGRESS(utils::LOG_ERROR, "CppCategory::updateConditionalCategory, convert error: %1%", condition);
     }
 
@@ -147,6 +149,7 @@ CppCategory::DefinitionRead CppCategory::storeConditionalCategory(int id, std::s
         }
         loadItems = record->m_nConditionType == conditiontype::kDealAmountOrItemList;
     } catch (...) {
+        PQ_LOG_CAUSE("pqservice::CppCategory::updateConditionalCategory");
         PQ_LOG_PROGRESS(utils::LOG_ERROR, "failed to update user conditional category to risk control, parse error: %1%",
                         condition);
         return DefinitionRead::Unreadable;

@@ -75,6 +75,7 @@ bool CppCategory::readCustomCategoryIds(const char* op, std::vector<int>& ids) {
         CppCategory::readIdsArray(utils::utf8StringToBson(text), read);
         ids.swap(read);
     } catch (...) {
+        script::logCause(site);
         script::logOther(site, failure);
         return false;
     }
@@ -102,6 +103,7 @@ bool CppCategory::readCustomCategory(const char* op, int id) {
         utils::safeUtf82Gbk(texts.name);
         addCategory(id, texts.name, std::string(), ZV_CST_CUSTOM, tradeTypeOfText(texts.type), institution);
     } catch (...) {
+        script::logCause(site);
         script::logOther(site, failure);
         return false;
     }
@@ -161,6 +163,7 @@ void CppCategory::queryCustomCategoryCodes(std::map<int, std::vector<std::string
                     keys.push_back(CStockInfo::genKey(record->m_vecMarkets[i], record->m_vecCodes[i]));
             }
         } catch (...) {
+            PQ_LOG_CAUSE(kOpQueryCodes);
             PQ_LOG(utils::LOG_ERROR, kOpQueryCodes, "bson parse unknown error.");
         }
     }
@@ -177,6 +180,7 @@ void CppCategory::queryCategoryItems(int id) {
     try {
         for (const std::string& text : texts) memberPairs(text, members);
     } catch (...) {
+        PQ_LOG_CAUSE(kOpQueryItems);
         PQ_LOG(utils::LOG_ERROR, kOpQueryItems, "bson parse unknown error.");
     }
     if (members.empty()) return;

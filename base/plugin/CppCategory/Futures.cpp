@@ -140,6 +140,7 @@ void CppCategory::loadOldFtCategories(const char* op, FtKind kind) {
                                record->m_strName);
             }
         } catch (...) {
+            script::logCause(site);
             script::logOther(site, failure);
         }
     }
@@ -201,6 +202,7 @@ void CppCategory::initNewFutureCategorys() {
                 }
             }
         } catch (...) {
+            script::logCause(site);
             script::logOther(site, failure);
         }
     }

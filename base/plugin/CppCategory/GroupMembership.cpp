@@ -64,9 +64,11 @@ MembershipAnswer CppCategory::logicGroupRowAnswer(const std::string& market, con
         LogicWalk walk;
         return logicGroupAnswer(market, code, name, id, walk);
     } catch (const std::exception& e) {
+        PQ_LOG_CAUSE(kLogicTestOp);
         PQ_LOG(utils::LOG_ERROR, kLogicTestOp, "membership test of category %1% for %2%.%3% failed, %4%", id, market,
                code, e.what());
     } catch (...) {
+        PQ_LOG_CAUSE(kLogicTestOp);
         PQ_LOG(utils::LOG_ERROR, kLogicTestOp, "membership test of category %1% for %2%.%3% failed, unknown error", id,
                market, code);
     }

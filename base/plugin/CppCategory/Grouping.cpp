@@ -78,6 +78,7 @@ void CppCategory::readGroupingCategoryIds() {
         }
         m_mapGroupingCategories.swap(fresh);
     } catch (...) {
+        PQ_LOG_CAUSE(kReadIdsOp);
         PQ_LOG(utils::LOG_ERROR, kReadIdsOp,
                "[CppCategory::reloadSysGroups] %1% fail: my_sql : ip = %2%, port = %3%, db = %4%", kReadIdsOp,
                m_mysqlConf.m_strHost, m_mysqlConf.m_nPort, m_mysqlConf.m_strDatabase);
@@ -124,6 +125,7 @@ CppCategory::DefinitionRead CppCategory::parseGroupingDefinition(const std::stri
         out = group;
         return DefinitionRead::Read;
     } catch (...) {
+        PQ_LOG_CAUSE(kUpdateOp);
         PQ_LOG(utils::LOG_ERROR, kUpdateOp, "failed to update user grouping category to risk control, parse error: %1%",
                json);
         return DefinitionRead::Unreadable;

@@ -90,6 +90,7 @@ void CppCategory::writeIndustryCategory(
         industryText = industryListText(industries);
         memberText = industryMembersText(members);
     } catch (...) {
+        script::logCause(site);
         script::logOther(site, failure);
         return;
     }

@@ -91,6 +91,7 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
             PQ_LOG(utils::LOG_INFO, kReadOp, "[%1%] the result of queryLogicGroupingCategoryIds :\n%2%", kReadOp, text);
             listRead = true;
         } catch (...) {
+            PQ_LOG_CAUSE(kReadOp);
             PQ_LOG(utils::LOG_ERROR, kReadOp,
                    "[CppCategory::reloadLogicGroupingCategoryIds] %1% fail: my_sql : ip = %2%, port = %3%, db = %4%",
                    kReadOp, m_mysqlConf.m_strHost, m_mysqlConf.m_nPort, m_mysqlConf.m_strDatabase);
@@ -147,6 +148,7 @@ void CppCategory::readLogicGroupingCategoryIds(int id, int op) {
             try {
                 storeLogicGroupingDefinition(entry.first, entry.second);
             } catch (...) {
+                PQ_LOG_CAUSE(kUpdateOp);
                 PQ_LOG(utils::LOG_ERROR, kUpdateOp,
                        "failed to update user logic grouping category to risk control, parse error: %1%",
                        entry.second.json);
@@ -183,6 +185,7 @@ CppCategory::DefinitionRead CppCategory::parseLogicGroupingDefinition(int id, co
         out = definition;
         return DefinitionRead::Read;
     } catch (...) {
+        PQ_LOG_CAUSE(kUpdateOp);
         PQ_LOG(utils::LOG_ERROR, kUpdateOp,
                "failed to update user logic grouping category to risk control, parse error: %1%", json);
         return DefinitionRead::Unreadable;
@@ -207,6 +210,7 @@ void CppCategory::updateLogicGroupingCategory(int id, std::string json) {
     try {
         storeLogicGroupingDefinition(id, definition);
     } catch (...) {
+        PQ_LOG_CAUSE(kUpdateOp);
         PQ_LOG(utils::LOG_ERROR, kUpdateOp,
                "failed to update user logic grouping category to risk control, parse error: %1%", json);
     }
@@ -265,6 +269,7 @@ bool CppCategory::getCategoryItemsByLogicCategoryId(int id, std::vector<CLogicCa
         out.insert(out.end(), items.begin(), items.end());
         return true;
     } catch (...) {
+        PQ_LOG_CAUSE(kItemsOp);
         PQ_LOG(utils::LOG_ERROR, kItemsOp, "bson parse unknown error.");
         return false;
     }

@@ -114,14 +114,18 @@ void CppCategory::initLuaState() {
             PQ_LOG(utils::LOG_ERROR, kOp, "[cpp] init lua stat error [%1%] %2%", script::kLuaErrorWhat, error);
             return;
         }
-        if (script::runFile(L, kCatalogueScript, error))
+        script::CallError failed;
+        if (script::runFile(L, kCatalogueScript, failed)) {
             PQ_LOG(utils::LOG_INFO, kOp, "[cpp] init lua state success.");
-        else
-            PQ_LOG(utils::LOG_INFO, kOp, "[cpp] init lua state fail, %1%", error);
+        } else {
+            script::logCause(PQ_LOG_SITE(kOp), failed);
+            PQ_LOG(utils::LOG_INFO, kOp, "[cpp] init lua state fail, %1%", failed.message);
+        }
     } catch (const luabind::error& e) {
         PQ_LOG(utils::LOG_ERROR, kOp, "[cpp] init lua stat error [%1%] %2%", e.what(),
                script::topErrorText(L, guard.top()));
     } catch (...) {
+        PQ_LOG_CAUSE(kOp);
         PQ_LOG(utils::LOG_ERROR, kOp, "[cpp] init lua stat unknown error");
     }
 }

@@ -84,11 +84,13 @@ MembershipAnswer CppCategory::cppAnswer(const std::string& market, const std::st
                 break;
         }
     } catch (const std::exception& e) {
+        PQ_LOG_CAUSE("pqservice::CppCategory::isStockInCppCategory");
         // A failed test is no membership, and is not memoised.
         PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInCppCategory",
                "membership test of category %1% for %2%.%3% failed, %4%", id, market, code, e.what());
         return MembershipAnswer::Unknown;
     } catch (...) {
+        PQ_LOG_CAUSE("pqservice::CppCategory::isStockInCppCategory");
         PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInCppCategory",
                "membership test of category %1% for %2%.%3% failed, unknown error", id, market, code);
         return MembershipAnswer::Unknown;
@@ -180,9 +182,11 @@ bool CppCategory::isStockInCategoryForTS(const std::string& market, const std::s
         if (isFtProductCategoryId(id)) return isStockInCategory_ftProduct(market, code, name, id);
         return isStockInCategory_normal(market, code, name, id);
     } catch (const std::exception& e) {
+        PQ_LOG_CAUSE("pqservice::CppCategory::isStockInCategoryForTS");
         PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInCategoryForTS",
                "membership test of category %1% for %2%.%3% failed, %4%", id, market, code, e.what());
     } catch (...) {
+        PQ_LOG_CAUSE("pqservice::CppCategory::isStockInCategoryForTS");
         PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInCategoryForTS",
                "membership test of category %1% for %2%.%3% failed, unknown error", id, market, code);
     }
@@ -206,10 +210,12 @@ bool CppCategory::isStockInSysCategory(const boost::shared_ptr<CInstrumentDetail
         const std::string& typedMarket = utils::isAbroadFutureMarket(market) ? instrument->AbroadExchangeID : market;
         return isTypedStock(id, typedMarket, code, instrument->InstrumentName, instrument);
     } catch (const std::exception& e) {
+        PQ_LOG_CAUSE("pqservice::CppCategory::isStockInSysCategory");
         PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInSysCategory",
                "membership test of category %1% for %2%.%3% failed, %4%", id, instrument->ExchangeID,
                instrument->InstrumentID, e.what());
     } catch (...) {
+        PQ_LOG_CAUSE("pqservice::CppCategory::isStockInSysCategory");
         PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::isStockInSysCategory",
                "membership test of category %1% for %2%.%3% failed, unknown error", id, instrument->ExchangeID,
                instrument->InstrumentID);

@@ -31,9 +31,11 @@ void CppCategory::init(utils::CMySQLConf conf, int bjMarketMode, int sysCodeGrou
         try {
             (this->*fn)();
         } catch (const std::exception& e) {
+            PQ_LOG_CAUSE("pqservice::CppCategory::init");
             PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::init", "[cpp] init step [%1%] error, %2%", name,
                    e.what());
         } catch (...) {
+            PQ_LOG_CAUSE("pqservice::CppCategory::init");
             PQ_LOG(utils::LOG_ERROR, "pqservice::CppCategory::init", "[cpp] init step [%1%] unknown error", name);
         }
     };

@@ -29,6 +29,7 @@ void CppCategory::writeSysCodeGroup() {
     try {
         if (mode >= 1) text = genSysCodeGroupJson();
     } catch (...) {
+        script::logCause(site);
         // Logged as a failed call; nothing is sent.
         script::logOther(site, failure);
         return;

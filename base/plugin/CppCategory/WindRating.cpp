@@ -77,6 +77,7 @@ void CppCategory::initWindCategories() {
     try {
         CppCategory::readContentArray(utils::utf8StringToBsonEx(text), records);
     } catch (...) {
+        script::logCause(site);
         script::logOther(site, failure);
         return;
     }
@@ -127,6 +128,7 @@ void CppCategory::initBondLevelCategories() {
             try {
                 CppCategory::readContentArray(utils::utf8StringToBsonEx(text), records);
             } catch (...) {
+                script::logCause(site);
                 records.clear();
                 script::logOther(site, failure);
             }

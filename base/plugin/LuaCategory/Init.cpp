@@ -73,9 +73,10 @@ std::string LuaCategory::buildBondIssueList() const {
 bool LuaCategory::loadScriptFile(lua_State* L) {
     std::string path = kScriptFile;
     utils::safeUtf82Gbk(path);
-    std::string error;
+    script::CallError error;
     if (script::runFile(L, path, error)) return true;
-    PQ_LOG(utils::LOG_INFO, luacategory::kOpInit, "[lua] init lua state fail, %1%", error);
+    script::logCause(PQ_LOG_SITE(luacategory::kOpInit), error);
+    PQ_LOG(utils::LOG_INFO, luacategory::kOpInit, "[lua] init lua state fail, %1%", error.message);
     return false;
 }
 
@@ -99,6 +100,7 @@ void LuaCategory::init(utils::CMySQLConf conf) {
                 list = buildBondIssueList();
                 built = true;
             } catch (...) {
+                script::logCause(site);
                 script::logOther(site, failure);
             }
             if (built && loadScriptFile(L)) {

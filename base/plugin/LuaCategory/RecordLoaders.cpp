@@ -73,6 +73,7 @@ void LuaCategory::loadTextRecordsOrEmpty(const script::LogSite& site, const scri
         if (data.type() == bson::Array) bsonArrayToRecords(data, records);
         own(records);
     } catch (...) {
+        script::logCause(site);
         script::logOther(site, script::genericFailure());
     }
 }
@@ -101,12 +102,14 @@ void LuaCategory::loadBsonRecords(const script::LogSite& site, const script::Fai
             record->bsonValueFromObj(obj, true, nullptr);
             records.push_back(record);
         } catch (...) {
+            script::logCause(site);
             script::logOther(site, script::genericFailure());
         }
     }
     try {
         own(records, t0, t1);
     } catch (...) {
+        script::logCause(site);
         script::logOther(site, script::genericFailure());
     }
 }

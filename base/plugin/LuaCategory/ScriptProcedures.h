@@ -141,6 +141,7 @@ bool LuaCategory::readTextList(const script::LogSite& site, const script::Failur
             Record record = read(text);
             if (record) records.push_back(record);
         } catch (...) {
+            script::logCause(site);  // the text is skipped
         }
     }
     return true;

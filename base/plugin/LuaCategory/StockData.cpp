@@ -73,6 +73,7 @@ LuaCategory::ScriptOutcome LuaCategory::readAHFields(const script::LogSite& site
         readFlatField(obj, load.firstField, first);
         readFlatField(obj, load.secondField, second);
     } catch (...) {
+        script::logCause(site);
         script::logOther(site, failure);
         return ScriptOutcome::Failed;
     }
