@@ -117,6 +117,18 @@ public:
     // apart from a real no.
     MembershipAnswer luaCategoryAnswer(const std::string& market, const std::string& code, const std::string& name,
                                        int id) PQ_EXCLUDES(m_categoryCacheMutex);
+    // Asks the script for the answers of category `id` for every instrument
+    // of the list that the memo does not hold, in one call of the script's
+    // batch function "isStocksInLuaCategory(id, instruments)" (a text of
+    // market, code and name, each as "<length>:<bytes>", answered by one
+    // "1" or "0" per instrument), the false answers of Beijing and New Third
+    // Board instruments asked again with their second codes as the single
+    // test asks them; the answers are memoised as the single test memoises
+    // them. A script without the function is asked nothing here (the single
+    // test then asks each instrument). False, nothing stored, when the call
+    // failed (logged) or there is no Lua state. Locks as the single test.
+    bool askLuaCategoryBatch(int id, const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments)
+        PQ_EXCLUDES(m_categoryCacheMutex);
     // The number of reads of this service that failed on the calling thread
     // so far: a script error, a result of the wrong type, no Lua state (a
     // script's "no value" is not a failure). A caller that compares it

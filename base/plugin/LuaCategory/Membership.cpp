@@ -1,6 +1,7 @@
 // Script-defined categories: the membership test with its memo, the updates
 // of a category, the list of the ids that the script defines, and the clears.
 #include <boost/thread/locks.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "common/JsonList.h"
@@ -17,6 +18,39 @@ namespace {
 
 // Failed reads of this thread (see failedReadCount).
 thread_local uint64_t t_nFailedReads = 0;
+
+const char* const kOpBatch = "pqservice::LuaCategory::askLuaCategoryBatch";
+const char* const kBatchFunction = "isStocksInLuaCategory";
+
+// "<length>:<bytes>" of a text, appended.
+void appendField(std::string& list, const std::string& text) {
+    list += std::to_string(text.size());
+    list += ':';
+    list += text;
+}
+
+// The batch's list text of the instruments, `codes[i]` standing for the code
+// of instrument i.
+std::string batchList(const std::vector<const CInstrumentDetail*>& instruments, const std::vector<const std::string*>& codes) {
+    std::string list;
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < instruments.size(); ++i)
+        size += instruments[i]->ExchangeID.size() + codes[i]->size() + instruments[i]->InstrumentName.size() + 12;
+    list.reserve(size);
+    for (std::size_t i = 0; i < instruments.size(); ++i) {
+        appendField(list, instruments[i]->ExchangeID);
+        appendField(list, *codes[i]);
+        appendField(list, instruments[i]->InstrumentName);
+    }
+    return list;
+}
+
+// The answers of a batch: one "1" or "0" per instrument asked, or the call
+// has no answer.
+void checkBatchAnswers(const std::string& answers, std::size_t count) {
+    if (answers.size() != count || answers.find_first_not_of("01") != std::string::npos)
+        throw std::runtime_error("the batch answers are not one 1 or 0 per instrument");
+}
 
 }  // namespace
 
@@ -72,6 +106,78 @@ MembershipAnswer LuaCategory::askLuaCategoryScript(const std::string& market, co
         if (m_nCategoryCacheGeneration == seen) m_mapCategoryCache[id][key] = answer;
     }
     return membershipOf(answer);
+}
+
+bool LuaCategory::askLuaCategoryBatch(int id, const std::vector<CInstrumentDetailPtr>& instruments) {
+    std::vector<const CInstrumentDetail*> asked;
+    std::vector<uint64_t> keys;
+    uint64_t seen = 0;
+    {
+        SharedLock lock(m_categoryCacheMutex);
+        auto category = m_mapCategoryCache.find(id);
+        const bool any = category != m_mapCategoryCache.end();
+        for (const CInstrumentDetailPtr& instrument : instruments) {
+            if (!instrument) continue;
+            const uint64_t key = stockKey(instrument->ExchangeID, instrument->InstrumentID);
+            if (any && category->second.count(key) > 0) continue;
+            asked.push_back(instrument.get());
+            keys.push_back(key);
+        }
+        seen = m_nCategoryCacheGeneration;
+    }
+    if (asked.empty()) return true;
+
+    std::string answers;
+    bool batched = false;
+    const script::LogSite site = PQ_LOG_SITE(kOpBatch);
+    const script::Failure failure = script::namedFailure("[lua] run lua func [isStocksInLuaCategory] error, %1%",
+                                                         "[lua] run lua func [isStocksInLuaCategory] unknown error");
+    ScriptOutcome outcome = namedCall(site, failure, [&](lua_State* L) {
+        std::vector<const std::string*> codes;
+        codes.reserve(asked.size());
+        for (const CInstrumentDetail* instrument : asked) codes.push_back(&instrument->InstrumentID);
+        batched = script::callResultIfDefined<std::string>(L, kBatchFunction, answers, id, batchList(asked, codes));
+        if (!batched) return true;
+        checkBatchAnswers(answers, asked.size());
+        // The false answers of Beijing and New Third Board instruments, asked
+        // again with the second code (the single test's rule).
+        std::vector<std::size_t> again;
+        std::vector<const CInstrumentDetail*> againInstruments;
+        std::vector<const std::string*> againCodes;
+        std::vector<CInstrumentDetailPtr> held;
+        boost::shared_ptr<CDataCenter> dataCenter;
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            const std::string& market = asked[i]->ExchangeID;
+            if (answers[i] == '1' || !(utils::isBJMarket(market) || utils::isNew3BoardMarket(market))) continue;
+            if (!dataCenter) dataCenter = TraderCenter::instance()->getDataCenter();
+            CInstrumentDetailPtr instrument =
+                dataCenter ? dataCenter->getInstrument(market, asked[i]->InstrumentID) : CInstrumentDetailPtr();
+            if (!instrument || instrument->SecondCode.empty()) continue;
+            held.push_back(instrument);
+            again.push_back(i);
+            againInstruments.push_back(asked[i]);
+            againCodes.push_back(&instrument->SecondCode);
+        }
+        if (again.empty()) return true;
+        const std::string second =
+            script::callResult<std::string>(L, kBatchFunction, id, batchList(againInstruments, againCodes));
+        checkBatchAnswers(second, again.size());
+        for (std::size_t k = 0; k < again.size(); ++k)
+            if (second[k] == '1') answers[again[k]] = '1';
+        return true;
+    });
+    // A failed call, or no state, is no answer: nothing is stored.
+    if (outcome != ScriptOutcome::Done) return false;
+    // A script without the batch function: the single test asks.
+    if (!batched) return true;
+    {
+        ExclusiveLock lock(m_categoryCacheMutex);
+        if (m_nCategoryCacheGeneration == seen) {
+            std::map<uint64_t, bool>& memo = m_mapCategoryCache[id];
+            for (std::size_t i = 0; i < keys.size(); ++i) memo[keys[i]] = answers[i] == '1';
+        }
+    }
+    return true;
 }
 
 // { "key" : [ "a", "b" ], "other" : [] } in key order, the layout of the BSON

@@ -263,12 +263,9 @@ end
 ------------------------------------------------------------------------------
 -- Membership and ids
 
--- True when the instrument is listed in category `id` or matches one of its
--- rules; false for a category the script does not define. `name` is the
--- instrument's name as the host holds it (GBK).
-function isStockInLuaCategory(market, code, name, id)
-    local category = loadedCategories()[pqdb.toInteger(id) or false]
-    if not category then return false end
+-- True when `category` lists the instrument or one of its rules matches it;
+-- `name` as the host holds it (GBK).
+local function categoryHolds(category, market, code, name)
     local codes = category.items[market]
     if codes and codes[code] then return true end
     local rules = category.rules
@@ -278,6 +275,45 @@ function isStockInLuaCategory(market, code, name, id)
         if ruleMatches(rules[i], market, code, utf8Name) then return true end
     end
     return false
+end
+
+-- True when the instrument is listed in category `id` or matches one of its
+-- rules; false for a category the script does not define. `name` is the
+-- instrument's name as the host holds it (GBK).
+function isStockInLuaCategory(market, code, name, id)
+    local category = loadedCategories()[pqdb.toInteger(id) or false]
+    if not category then return false end
+    return categoryHolds(category, market, code, name)
+end
+
+-- The next "<length>:<bytes>" field of `text` from `pos`, and the position
+-- after it.
+local function nextField(text, pos)
+    local colon = text:find(":", pos, true)
+    local length = colon and tonumber(text:sub(pos, colon - 1))
+    if not length or length < 0 or colon + length > #text then
+        error("instrument list is malformed at byte " .. pos, 0)
+    end
+    return text:sub(colon + 1, colon + length), colon + length + 1
+end
+
+-- isStockInLuaCategory for many instruments of one category: `instruments`
+-- holds market, code and name (GBK) of each, every text as
+-- "<length>:<bytes>"; the answer holds one "1" (in the category) or "0" per
+-- instrument, in order.
+function isStocksInLuaCategory(id, instruments)
+    local category = loadedCategories()[pqdb.toInteger(id) or false]
+    local answers = {}
+    local pos, count, size = 1, 0, #instruments
+    while pos <= size do
+        local market, code, name
+        market, pos = nextField(instruments, pos)
+        code, pos = nextField(instruments, pos)
+        name, pos = nextField(instruments, pos)
+        count = count + 1
+        answers[count] = (category and categoryHolds(category, market, code, name)) and "1" or "0"
+    end
+    return table.concat(answers)
 end
 
 -- {"content":[ids]}: the ids of the script-defined categories, ascending.
