@@ -286,32 +286,38 @@ function isStockInLuaCategory(market, code, name, id)
     return categoryHolds(category, market, code, name)
 end
 
--- The next "<length>:<bytes>" field of `text` from `pos`, and the position
--- after it.
-local function nextField(text, pos)
-    local colon = text:find(":", pos, true)
-    local length = colon and tonumber(text:sub(pos, colon - 1))
-    if not length or length < 0 or colon + length > #text then
-        error("instrument list is malformed at byte " .. pos, 0)
-    end
-    return text:sub(colon + 1, colon + length), colon + length + 1
-end
-
--- isStockInLuaCategory for many instruments of one category: `instruments`
--- holds market, code and name (GBK) of each, every text as
--- "<length>:<bytes>"; the answer holds one "1" (in the category) or "0" per
--- instrument, in order.
-function isStocksInLuaCategory(id, instruments)
+-- isStockInLuaCategory for `count` instruments of one market: `codes` and
+-- `names` (GBK) hold their codes and names in order, each followed by a NUL
+-- byte. The answer holds one "1" (in the category) or "0" per instrument.
+-- A market that the category neither lists nor names in a rule is answered
+-- without reading the texts; names are read only for a name rule.
+function isStocksInLuaCategory(id, market, count, codes, names)
     local category = loadedCategories()[pqdb.toInteger(id) or false]
+    count = toInteger(count, "instrument count")
+    local listed = category and category.items[market]
+    local applies, readsNames = false, false
+    if category then
+        local rules = category.rules
+        for i = 1, #rules do
+            if rules[i].market == "*" or rules[i].market == market then
+                applies = true
+                if rules[i].field == "name" then readsNames = true end
+            end
+        end
+    end
+    if not listed and not applies then return string.rep("0", count) end
     local answers = {}
-    local pos, count, size = 1, 0, #instruments
-    while pos <= size do
-        local market, code, name
-        market, pos = nextField(instruments, pos)
-        code, pos = nextField(instruments, pos)
-        name, pos = nextField(instruments, pos)
-        count = count + 1
-        answers[count] = (category and categoryHolds(category, market, code, name)) and "1" or "0"
+    local nextCode = codes:gmatch("([^\0]*)\0")
+    local nextName = readsNames and names:gmatch("([^\0]*)\0")
+    for i = 1, count do
+        local code = nextCode()
+        if code == nil then error("the code list holds fewer than " .. count .. " codes", 0) end
+        local name = nil
+        if nextName then
+            name = nextName()
+            if name == nil then error("the name list holds fewer than " .. count .. " names", 0) end
+        end
+        answers[i] = categoryHolds(category, market, code, name) and "1" or "0"
     end
     return table.concat(answers)
 end
