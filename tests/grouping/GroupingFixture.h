@@ -116,6 +116,8 @@ struct CppCategoryTestAccess {
         c.m_mapConditionalCategories[id] = record;
     }
     static MembershipMemo& memo(CppCategory& c) { return c.m_mapCategoryCache; }
+    // The writers' reference path (every test per instrument).
+    static void setPerInstrumentWriters(CppCategory& c, bool on) { c.m_bPerInstrumentWriters = on; }
 };
 
 }  // namespace pqservice
