@@ -133,7 +133,19 @@ int namedCallStep(lua_State* L) {
     const NamedCall* call = static_cast<const NamedCall*>(lua_touserdata(L, 1));
     if (call->name == nullptr) return luaL_error(L, call->assign ? "no global name" : "no function name");
     luaL_checkstack(L, call->argCount + 2, "too many arguments");
-    if (!call->assign) lua_getglobal(L, call->name);
+    if (call->optional) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        lua_pushstring(L, call->name);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (lua_isnil(L, -1)) {
+            lua_pushboolean(L, 0);
+            lua_insert(L, -2);
+            return 2;
+        }
+    } else if (!call->assign) {
+        lua_getglobal(L, call->name);
+    }
     for (int i = 0; i < call->argCount; ++i) {
         const Arg& arg = call->args[i];
         switch (arg.kind) {
@@ -157,6 +169,11 @@ int namedCallStep(lua_State* L) {
         return 0;
     }
     lua_call(L, call->argCount, call->results);
+    if (call->optional) {
+        lua_pushboolean(L, 1);
+        lua_insert(L, -2);
+        return 2;
+    }
     return call->results;
 }
 

@@ -48,6 +48,12 @@
 //    type throws script::CastFailed, a luabind::cast_failed. The stack is
 //    back at its height in every case.
 //    Use it inside ScriptGuard::run, which logs the failure.
+//  * callResultIfDefined<R>(L, name, result, args...): callResult for a
+//    function the script may lack: false, nothing called, when the global is
+//    nil. The global is read raw (lua_rawget on the globals table, inside
+//    the protected call), so a guard on the globals never raises for a
+//    missing optional function; a function the globals hold only through
+//    their metatable counts as missing.
 //  * callNoResult(L, name, error, args...): no result wanted; the status is
 //    still read: returns false and sets `error` to the message (a CallError:
 //    the message and the traceback) on failure. The stack is back at its
@@ -188,13 +194,15 @@ inline Arg argOf(uint64_t n) { return Arg{Arg::Integer, nullptr, 0, static_cast<
 
 // What the call step does: look `name` up, call it with `args`, keep
 // `results` (0 or 1) results; or, with `assign`, assign args[0] to the
-// global `name`.
+// global `name`. With `optional` the global is read raw and the step leaves
+// a boolean (whether it was defined) under the one result (nil when not).
 struct NamedCall {
     const char* name;
     const Arg* args;
     int argCount;
     int results;
     bool assign;
+    bool optional = false;
 };
 
 // The step of a NamedCall (a lua_CFunction; its context is argument 1).
@@ -238,6 +246,19 @@ R callResult(lua_State* L, const char* name, const A&... args) {
     CallError error;
     if (detail::protectedNamedCall(L, name, 1, false, error, args...) != LUA_OK) throw LuaError(L, std::move(error));
     return detail::convertTop<R>(L);
+}
+
+// One result of a function the script may lack (see the header comment).
+template <typename R, typename... A>
+bool callResultIfDefined(lua_State* L, const char* name, R& result, const A&... args) {
+    StackGuard guard(L);
+    std::string error;
+    const detail::Arg list[sizeof...(A) + 1] = {detail::argOf(args)..., detail::Arg{detail::Arg::Nil, nullptr, 0, 0}};
+    detail::NamedCall call{name, list, static_cast<int>(sizeof...(A)), 1, false, true};
+    if (detail::protectedCall(L, &detail::namedCallStep, &call, 2, error) != LUA_OK) throw LuaError(L, std::move(error));
+    if (!lua_toboolean(L, -2)) return false;
+    result = detail::convertTop<R>(L);
+    return true;
 }
 
 // No result wanted; reads the status. A null state makes no call.

@@ -34,11 +34,12 @@ std::string lower(const std::string& s) {
 struct Malformed {};
 
 // Recursive descent over a token sequence. With evaluate false it only
-// checks the shape; `operand` is asked only where evaluate holds.
-template <typename It>
+// checks the shape; `ask(text, position)` is asked only where evaluate holds,
+// with the operand's text and its position in the sequence.
+template <typename It, typename Ask>
 class Parser {
 public:
-    Parser(It begin, It end, const ExpressionHandler::OperandFunction* operand) : m_it(begin), m_end(end), m_pOperand(operand) {}
+    Parser(It begin, It end, const Ask* ask) : m_it(begin), m_end(end), m_pAsk(ask) {}
 
     // The value of the whole sequence (everything must be consumed).
     bool whole(bool evaluate) {
@@ -97,15 +98,108 @@ private:
         }
         if (isOperatorToken(*m_it)) fail();
         const std::string& text = *m_it;
+        const std::size_t position = m_nPosition;
         advance();
         if (!evaluate) return false;
-        return (*m_pOperand)(text);
+        return (*m_pAsk)(text, position);
     }
 
     It m_it;
     It m_end;
-    const ExpressionHandler::OperandFunction* m_pOperand;
+    const Ask* m_pAsk;
     std::size_t m_nPosition = 0;
+};
+
+// The operand callback of handle, as the parser asks it.
+struct AskText {
+    const ExpressionHandler::OperandFunction* operand;
+    bool operator()(const std::string& text, std::size_t) const { return (*operand)(text); }
+};
+
+// Builds the nodes of a parsed form by the grammar of Parser (the same
+// shape checks): on a fault it throws Malformed.
+class Builder {
+public:
+    typedef ExpressionHandler::Tokens::const_iterator It;
+    Builder(It begin, It end, std::vector<std::string>& operands, std::vector<ExpressionHandler::Parsed::Node>& nodes,
+            std::vector<std::size_t>& children)
+        : m_it(begin), m_end(end), m_operands(operands), m_nodes(nodes), m_children(children) {}
+
+    std::size_t whole() {
+        if (m_it == m_end) throw Malformed();
+        const std::size_t root = orExpr(0);
+        if (m_it != m_end) throw Malformed();
+        return root;
+    }
+
+private:
+    typedef ExpressionHandler::Parsed::Node Node;
+    bool at(const char* t) const { return m_it != m_end && *m_it == t; }
+
+    std::size_t add(Node node) {
+        m_nodes.push_back(node);
+        return m_nodes.size() - 1;
+    }
+    // A node joining `parts` with `kind`, or the part itself when alone.
+    std::size_t join(Node::Kind kind, const std::vector<std::size_t>& parts) {
+        if (parts.size() == 1) return parts[0];
+        const std::size_t first = m_children.size();
+        m_children.insert(m_children.end(), parts.begin(), parts.end());
+        return add(Node{kind, 0, first, parts.size()});
+    }
+    std::size_t orExpr(int depth) {
+        std::vector<std::size_t> parts{andExpr(depth)};
+        while (at(kOr)) {
+            ++m_it;
+            parts.push_back(andExpr(depth));
+        }
+        return join(Node::Or, parts);
+    }
+    std::size_t andExpr(int depth) {
+        std::vector<std::size_t> parts{unary(depth)};
+        while (at(kAnd)) {
+            ++m_it;
+            parts.push_back(unary(depth));
+        }
+        return join(Node::And, parts);
+    }
+    std::size_t unary(int depth) {
+        bool negate = false;
+        while (at(kNot)) {
+            ++m_it;
+            negate = !negate;
+        }
+        const std::size_t node = primary(depth);
+        return negate ? add(Node{Node::Not, node, 0, 0}) : node;
+    }
+    std::size_t primary(int depth) {
+        if (m_it == m_end) throw Malformed();
+        if (at(kOpen)) {
+            if (depth + 1 > ExpressionHandler::kMaxNesting) throw Malformed();
+            ++m_it;
+            const std::size_t node = orExpr(depth + 1);
+            if (!at(kClose)) throw Malformed();
+            ++m_it;
+            return node;
+        }
+        if (isOperatorToken(*m_it)) throw Malformed();
+        m_operands.push_back(*m_it);
+        ++m_it;
+        return add(Node{Node::Operand, m_operands.size() - 1, 0, 0});
+    }
+
+    It m_it;
+    It m_end;
+    std::vector<std::string>& m_operands;
+    std::vector<Node>& m_nodes;
+    std::vector<std::size_t>& m_children;
+};
+
+// The callback of a malformed parsed form, as the parser asks it.
+struct AskNumber {
+    const std::vector<std::size_t>* numbers;
+    const ExpressionHandler::Parsed::OperandAt* at;
+    bool operator()(const std::string&, std::size_t position) const { return (*at)((*numbers)[position]); }
 };
 
 // The connector text of an operation code.
@@ -213,7 +307,7 @@ ExpressionHandler::Tokens ExpressionHandler::preHandle(const std::string& text) 
         }
     }
     if (tokens.empty()) return tokens;
-    Parser<Tokens::const_iterator> parser(tokens.begin(), tokens.end(), nullptr);
+    Parser<Tokens::const_iterator, AskText> parser(tokens.begin(), tokens.end(), nullptr);
     try {
         parser.whole(false);
     } catch (const Malformed&) {
@@ -226,12 +320,65 @@ ExpressionHandler::Tokens ExpressionHandler::preHandle(const std::string& text) 
 
 bool ExpressionHandler::handle(Tokens& tokens, const OperandFunction& operand) {
     if (tokens.empty()) return false;
-    Parser<Tokens::const_iterator> parser(tokens.begin(), tokens.end(), &operand);
+    const AskText ask{&operand};
+    Parser<Tokens::const_iterator, AskText> parser(tokens.begin(), tokens.end(), &ask);
     try {
         return parser.whole(true);
     } catch (const Malformed&) {
         return false;
     }
+}
+
+ExpressionHandler::ParsedPtr ExpressionHandler::parse(const Tokens& tokens) {
+    std::shared_ptr<Parsed> parsed = std::make_shared<Parsed>();
+    parsed->m_tokens = tokens;
+    if (tokens.empty()) return parsed;
+    try {
+        parsed->m_nRoot =
+            Builder(tokens.begin(), tokens.end(), parsed->m_operands, parsed->m_nodes, parsed->m_children).whole();
+        parsed->m_bWellFormed = true;
+    } catch (const Malformed&) {
+        // Evaluated as handle evaluates it: each token's operand number.
+        parsed->m_operands.clear();
+        parsed->m_nodes.clear();
+        parsed->m_children.clear();
+        for (const std::string& token : tokens) {
+            parsed->m_tokenOperand.push_back(parsed->m_operands.size());
+            if (!isOperatorToken(token)) parsed->m_operands.push_back(token);
+        }
+    }
+    return parsed;
+}
+
+bool ExpressionHandler::Parsed::evaluate(const OperandAt& at) const {
+    if (m_bWellFormed) return value(m_nRoot, at);
+    if (m_tokens.empty()) return false;
+    const AskNumber ask{&m_tokenOperand, &at};
+    Parser<Tokens::const_iterator, AskNumber> parser(m_tokens.begin(), m_tokens.end(), &ask);
+    try {
+        return parser.whole(true);
+    } catch (const Malformed&) {
+        return false;
+    }
+}
+
+bool ExpressionHandler::Parsed::value(std::size_t node, const OperandAt& at) const {
+    const Node& n = m_nodes[node];
+    switch (n.kind) {
+        case Node::Operand:
+            return at(n.operand);
+        case Node::Not:
+            return !value(n.operand, at);
+        case Node::And:
+            for (std::size_t i = 0; i < n.count; ++i)
+                if (!value(m_children[n.first + i], at)) return false;
+            return true;
+        case Node::Or:
+            for (std::size_t i = 0; i < n.count; ++i)
+                if (value(m_children[n.first + i], at)) return true;
+            return false;
+    }
+    return false;
 }
 
 }  // namespace utils

@@ -30,7 +30,9 @@
 //
 // Nothing here holds state or locks; all functions may run on any thread.
 #include <boost/function.hpp>
+#include <cstddef>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,50 @@ public:
     // exception of `operand` passes to the caller; an empty `operand` throws
     // boost::bad_function_call at the first operand asked.
     static bool handle(Tokens& tokens, const OperandFunction& operand);
+
+    // A token list parsed once (parse), to be evaluated many times: the
+    // same value as handle gives for the list, with the same operands asked
+    // in the same order. The operands are numbered in the order they are
+    // written (operand(i) is the text of number i); evaluate asks `at` with
+    // those numbers. A list that does not follow the notation is kept as it
+    // is and evaluated as handle evaluates it (operands before the fault
+    // asked). Immutable: one parsed form may be evaluated on any number of
+    // threads at once.
+    class Parsed {
+    public:
+        typedef boost::function<bool(std::size_t)> OperandAt;
+        // A node of the tree: an operand, a "!" over one node, or "&" or
+        // "|" over two or more, evaluated left to right.
+        struct Node {
+            enum Kind { Operand, Not, And, Or } kind;
+            std::size_t operand;  // Operand: its number; Not: the child node
+            std::size_t first;    // And, Or: the first child in m_children
+            std::size_t count;    // And, Or: the number of children
+        };
+        const Tokens& tokens() const { return m_tokens; }
+        std::size_t operandCount() const { return m_operands.size(); }
+        const std::string& operand(std::size_t i) const { return m_operands[i]; }
+        // The value, asking `at` for the operands it needs (see handle); an
+        // exception of `at` passes to the caller.
+        bool evaluate(const OperandAt& at) const;
+
+    private:
+        friend class ExpressionHandler;
+        bool value(std::size_t node, const OperandAt& at) const;
+
+        Tokens m_tokens;
+        std::vector<std::string> m_operands;
+        std::vector<Node> m_nodes;
+        std::size_t m_nRoot = 0;
+        std::vector<std::size_t> m_children;  // node numbers of the And and Or nodes
+        std::vector<std::size_t> m_tokenOperand;  // a malformed list: operand number of each token
+        bool m_bWellFormed = false;
+    };
+    typedef std::shared_ptr<const Parsed> ParsedPtr;
+
+    // The parsed form of a token list (made by preHandle or not). Never
+    // throws but for memory.
+    static ParsedPtr parse(const Tokens& tokens);
 };
 
 }  // namespace utils

@@ -5,6 +5,7 @@
 #include <boost/function.hpp>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -201,6 +202,69 @@ TEST(ExpressionHandler, OperandFailuresPassToTheCaller) {
     ExpressionHandler::OperandFunction boom = [](const std::string&) -> bool { throw std::runtime_error("boom"); };
     EXPECT_THROW(ExpressionHandler::handle(tokens, boom), std::runtime_error);
     EXPECT_THROW(ExpressionHandler::handle(tokens, ExpressionHandler::OperandFunction()), boost::bad_function_call);
+}
+
+// A random expression over operands 1 to 6: nested groups, chains of "!",
+// "&" and "|" (in words too), blanks.
+std::string randomExpression(std::mt19937& random, int depth) {
+    std::string text;
+    const int nots = static_cast<int>(random() % 4) - 1;
+    for (int i = 0; i < nots; ++i) text += random() % 2 ? "!" : "not ";
+    if (depth > 0 && random() % 3 == 0) {
+        text += "(";
+        const int parts = 1 + static_cast<int>(random() % 3);
+        for (int i = 0; i < parts; ++i) {
+            if (i > 0) text += random() % 2 ? (random() % 2 ? " & " : " and ") : (random() % 2 ? " | " : " or ");
+            text += randomExpression(random, depth - 1);
+        }
+        text += ")";
+    } else {
+        text += std::to_string(1 + random() % 6);
+    }
+    return text;
+}
+
+// The parsed form against handle: the same value and the same operands asked
+// in the same order, for random expressions under every truth assignment of
+// their operands, and for token lists outside the notation (operands before
+// the fault asked).
+TEST(ExpressionHandler, ParsedFormAnswersAndAsksAsHandleDoes) {
+    std::mt19937 random(19);
+    std::vector<Tokens> lists;
+    for (int i = 0; i < 400; ++i) {
+        std::string text = randomExpression(random, 4);
+        for (int more = static_cast<int>(random() % 3); more > 0; --more)
+            text += (random() % 2 ? " & " : " | ") + randomExpression(random, 3);
+        lists.push_back(ExpressionHandler::preHandle(text));
+    }
+    const char* const pieces[] = {"(", ")", "&", "|", "!", "1", "2", "3"};
+    for (int i = 0; i < 400; ++i) {
+        Tokens tokens;
+        for (int n = static_cast<int>(random() % 8); n > 0; --n) tokens.push_back(pieces[random() % 8]);
+        lists.push_back(tokens);
+    }
+    for (Tokens& tokens : lists) {
+        ExpressionHandler::ParsedPtr parsed = ExpressionHandler::parse(tokens);
+        EXPECT_EQ(parsed->tokens(), tokens);
+        for (unsigned truth = 0; truth < 64; ++truth) {
+            std::vector<std::string> byHandle, byParsed;
+            ExpressionHandler::OperandFunction f = [&](const std::string& operand) {
+                byHandle.push_back(operand);
+                return ((truth >> (std::stoi(operand) - 1)) & 1u) != 0;
+            };
+            ExpressionHandler::Parsed::OperandAt at = [&](std::size_t i) {
+                byParsed.push_back(parsed->operand(i));
+                return ((truth >> (std::stoi(parsed->operand(i)) - 1)) & 1u) != 0;
+            };
+            const bool expected = ExpressionHandler::handle(tokens, f);
+            ASSERT_EQ(parsed->evaluate(at), expected) << joined(tokens) << " truth " << truth;
+            ASSERT_EQ(byParsed, byHandle) << joined(tokens) << " truth " << truth;
+        }
+    }
+    // An operand failure passes to the caller.
+    ExpressionHandler::ParsedPtr parsed = ExpressionHandler::parse(ExpressionHandler::preHandle("1 | 2"));
+    EXPECT_THROW(parsed->evaluate([](std::size_t) -> bool { throw std::runtime_error("boom"); }), std::runtime_error);
+    EXPECT_FALSE(ExpressionHandler::parse(Tokens())->evaluate([](std::size_t) { return true; }));
 }
 
 }  // namespace

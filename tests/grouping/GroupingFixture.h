@@ -58,7 +58,8 @@ struct CppCategoryTestAccess {
     // Stores.
     static void setTokens(CppCategory& c, int id, const std::string& expression) {
         pqservice::ExclusiveLock lock(c.m_logicGroupingMutex);
-        c.m_mapLogicGroupingTokens[id] = utils::ExpressionHandler::preHandle(expression);
+        c.m_mapLogicGroupingTokens[id] =
+            utils::ExpressionHandler::parse(utils::ExpressionHandler::preHandle(expression));
     }
     static bool hasTokens(CppCategory& c, int id) {
         pqservice::ExclusiveLock lock(c.m_logicGroupingMutex);
@@ -69,7 +70,7 @@ struct CppCategoryTestAccess {
         auto it = c.m_mapLogicGroupingTokens.find(id);
         if (it == c.m_mapLogicGroupingTokens.end()) return "<none>";
         std::string out;
-        for (const std::string& t : it->second) out += (out.empty() ? "" : " ") + t;
+        for (const std::string& t : it->second->tokens()) out += (out.empty() ? "" : " ") + t;
         return out;
     }
     static std::vector<int> groupMembers(CppCategory& c, int id) {
@@ -115,6 +116,8 @@ struct CppCategoryTestAccess {
         c.m_mapConditionalCategories[id] = record;
     }
     static MembershipMemo& memo(CppCategory& c) { return c.m_mapCategoryCache; }
+    // The writers' reference path (every test per instrument).
+    static void setPerInstrumentWriters(CppCategory& c, bool on) { c.m_bPerInstrumentWriters = on; }
 };
 
 }  // namespace pqservice

@@ -7,6 +7,8 @@
 
 #include "GroupingFixture.h"
 #include "base/plugin/LuaCategory/LuaCategory.h"
+#include "bench/RecodedUniverse.h"
+#include "host/utils/Text.h"
 #include "tests/support/SampleDatabase.h"
 
 namespace {
@@ -237,6 +239,107 @@ TEST_F(ShippedGroupingTest, ARefusedUpdateKeepsTheStoredRows) {
                   "run script error pq_grouping_member.name is longer than 128 characters when luabind",
                   refused, refused}));
     EXPECT_EQ(run(rows), stored);
+}
+
+// The member tables of the grouping and logic-grouping writers, written by
+// the reference path (every expression read from its token list, every
+// script-defined category asked per instrument) and by the writers' own
+// path (parsed expressions, batches; and with a script that lacks the batch
+// function), on the sample universe and on a recoded one: the same rows.
+class WriterPathsTest : public ShippedGroupingTest {
+protected:
+    void loadUniverse(std::size_t size) {
+        const std::string sample = readFile(shippedServiceFolder() + "/data/instruments.tsv");
+        std::istringstream in(size == 0 ? sample : pqbench::recodedUniverse(sample, size));
+        std::string line;
+        std::vector<std::string> columns;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::vector<std::string> cells = pqbench::splitCells(line);
+            if (columns.empty()) {
+                columns = cells;
+                continue;
+            }
+            std::map<std::string, std::string> row;
+            for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i) row[columns[i]] = cells[i];
+            std::string name = row["InstrumentName"];
+            utils::safeUtf82Gbk(name);  // names reach the services in the host's code page
+            addInstrument(row["ExchangeID"], row["InstrumentID"], name)->SecondCode = row["SecondCode"];
+        }
+    }
+    void runInScriptService(const std::string& chunk) {
+        lua_State* L = pqservice::LuaCategory::instance()->luaState();
+        ASSERT_NE(L, nullptr);
+        ASSERT_EQ(luaL_dostring(L, chunk.c_str()), 0) << lua_tostring(L, -1);
+    }
+    // Every row of the member table after both writers ran on fresh memos.
+    std::string writtenRows(bool perInstrument) {
+        pqservice::LuaCategory::instance()->clearCategoryCache(-1);
+        cat().clearCategoryCache(-1);
+        Access::setPerInstrumentWriters(cat(), perInstrument);
+        cat().writeGroupingCategoryTable();
+        cat().writeLogicGroupingCategoryTable(-1, 1);
+        Access::setPerInstrumentWriters(cat(), false);
+        return run("local pqdb = dofile('../luaScripts/lib/pqdb.lua') local out = {} for _, r in "
+                   "ipairs(pqdb.query(pqdb.open(param), 'SELECT * FROM pq_grouping_member ORDER BY category_id, "
+                   "row_no')) do local cells = {} for k, v in pairs(r) do cells[#cells + 1] = k .. '=' .. "
+                   "tostring(v) end table.sort(cells) out[#out + 1] = table.concat(cells, '|') end "
+                   "return #out .. '\\n' .. table.concat(out, '\\n')");
+    }
+    void expectSameRows(std::size_t size) {
+        pqservice::LuaCategory::instance()->init(conf);
+        loadUniverse(size);
+        cat().readGroupingCategoryIds();
+        cat().readLogicGroupingCategoryIds(-1, 1);
+        utils::CLogCapture capture;
+        const std::string reference = writtenRows(true);
+        ASSERT_GT(std::count(reference.begin(), reference.end(), '\n'), 100) << reference.substr(0, 200);
+        // Tables wiped between the runs: each run writes them anew.
+        run("local pqdb = dofile('../luaScripts/lib/pqdb.lua') pqdb.exec(pqdb.open(param), "
+            "'DELETE FROM pq_grouping_member') return ''");
+        EXPECT_TRUE(writtenRows(false) == reference) << "the batched writers wrote other rows";
+        runInScriptService("isStocksInLuaCategory = nil");
+        EXPECT_TRUE(writtenRows(false) == reference) << "the writers without the batch wrote other rows";
+        EXPECT_EQ(errorLines(capture), std::vector<std::string>{});
+    }
+};
+
+TEST_F(WriterPathsTest, TheSampleUniverseGivesTheRowsOfThePerInstrumentPath) { expectSameRows(0); }
+
+TEST_F(WriterPathsTest, ARecodedUniverseGivesTheRowsOfThePerInstrumentPath) { expectSameRows(12000); }
+
+// A batch that fails leaves the tables of the categories that ask it as they
+// were, as a failed single call does; the others are written.
+TEST_F(WriterPathsTest, AFailedBatchKeepsTheRowsOfTheCategoriesThatAskIt) {
+    pqservice::LuaCategory::instance()->init(conf);
+    loadUniverse(0);
+    cat().readGroupingCategoryIds();
+    cat().readLogicGroupingCategoryIds(-1, 1);
+    const std::string stored = writtenRows(false);
+    runInScriptService("local batch = isStocksInLuaCategory "
+                       "function isStocksInLuaCategory(id, ...) if id == 20003 then error('batch failed', 0) end "
+                       "return batch(id, ...) end");
+    addInstrument("SZ", "300999", "new");
+    utils::CLogCapture capture;
+    const std::string after = writtenRows(false);
+    EXPECT_EQ(errorLines(capture),
+              (std::vector<std::string>{
+                  "ERROR [pqservice::LuaCategory::askLuaCategoryBatch] [lua] run lua func [isStocksInLuaCategory] "
+                  "error, batch failed",
+                  "WARN [pqservice::CppCategory::writeLogicGroupingCategoryTable] a member test of logic grouping "
+                  "category 70002 could not be answered; its table is left as it was"}));
+    // 70002 (over 20003) kept its rows; 40001 and 70001 were written anew.
+    auto rowsOf = [](const std::string& all, const std::string& id) {
+        std::string out;
+        std::istringstream in(all);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.find("category_id=" + id + "|") != std::string::npos) out += line + "\n";
+        return out;
+    };
+    EXPECT_EQ(rowsOf(after, "70002"), rowsOf(stored, "70002"));
+    EXPECT_FALSE(rowsOf(after, "70002").empty());
+    EXPECT_EQ(rowsOf(after, "40001"), rowsOf(stored, "40001"));
 }
 
 }  // namespace

@@ -151,6 +151,52 @@ TEST_F(MembershipTest, BeijingAndNeeqFalseAnswersRetryWithTheSecondCode) {
     EXPECT_TRUE(messages().empty());
 }
 
+// The batch: market by market, the second code of a false Beijing answer
+// asked again, an instrument with a NUL byte in a text left to the single
+// test, the answers memoised; a script without the batch is asked nothing.
+TEST_F(MembershipTest, BatchAnswersAreMemoisedAsTheSingleTestStoresThem) {
+    std::vector<pqservice::CInstrumentDetailPtr> list;
+    auto add = [&](const std::string& market, const std::string& code, const std::string& second,
+                   const std::string& name) {
+        addInstrument(market, code, second);
+        list.push_back(pqservice::TraderCenter::instance()->getDataCenter()->getInstrument(market, code));
+        list.back()->InstrumentName = name;
+    };
+    add("BJ", "830001", "S830001", "b");
+    add("SH", "600000", "", "a");
+    add("SH", "600001", "", "c");
+    add("SH", "600002", "", std::string("n\0ul", 4));
+    EXPECT_TRUE(service().askLuaCategoryBatch(10001, list));
+    EXPECT_EQ(LuaCategoryTestAccess::memoSize(service()), 0u);  // no batch function: nothing asked
+    EXPECT_EQ(calls("isStockInLuaCategory"), 0);
+    runLua(R"LUA(
+function isStocksInLuaCategory(id, market, n, codes, names)
+  count('batch')
+  local out, nextName = {}, names:gmatch('([^\0]*)\0')
+  for code in codes:gmatch('([^\0]*)\0') do
+    lastNames = (lastNames or '') .. nextName() .. ';'
+    out[#out + 1] = members[market .. '|' .. code .. '|' .. id] and '1' or '0'
+  end
+  return table.concat(out)
+end)LUA");
+    EXPECT_TRUE(service().askLuaCategoryBatch(10001, list));
+    EXPECT_EQ(calls("batch"), 3);  // BJ, its second code, SH
+    EXPECT_EQ(globalText("lastNames"), "b;b;a;c;");
+    EXPECT_EQ(LuaCategoryTestAccess::memoSize(service()), 3u);
+    EXPECT_TRUE(ask("BJ", "830001", 10001));
+    EXPECT_TRUE(ask("SH", "600000", 10001));
+    EXPECT_FALSE(ask("SH", "600001", 10001));
+    EXPECT_EQ(calls("isStockInLuaCategory"), 0);
+    EXPECT_FALSE(ask("SH", "600002", 10001));
+    EXPECT_EQ(calls("isStockInLuaCategory"), 1);
+    // Held answers are not asked again; a wrong answer count is a failure.
+    EXPECT_TRUE(service().askLuaCategoryBatch(10001, list));
+    EXPECT_EQ(calls("batch"), 3);
+    runLua("function isStocksInLuaCategory() return '1' end");
+    EXPECT_FALSE(service().askLuaCategoryBatch(10002, list));
+    EXPECT_EQ(LuaCategoryTestAccess::memoSize(service()), 4u);
+}
+
 TEST_F(MembershipTest, FailedRetryStoresNothing) {
     addInstrument("BJ", "830001", "S830001");
     runLua(R"LUA(

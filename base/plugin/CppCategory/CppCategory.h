@@ -69,6 +69,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/unordered_map.hpp>
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -79,6 +80,7 @@
 
 #include "host/records/Records.h"
 #include "host/utils/Bson.h"
+#include "host/utils/ExpressionHandler.h"
 #include "host/utils/MySQLConf.h"
 #include "host/utils/Singleton.h"
 #include "base/plugin/MembershipAnswer.h"
@@ -687,6 +689,20 @@ private:
     enum class RowsRead { Read, ItemsUnreadable, MemberUnknown };
     RowsRead logicGroupingRows(int id, const std::map<std::string, boost::shared_ptr<CInstrumentDetail>>& instruments,
                                std::string& list);
+    // Before a writer tests `instruments` against a category, the answers of
+    // the script-defined categories its test reaches (`ids`; for a logic
+    // group, the operands of its expression and of the groups nested in it)
+    // are asked in batches and memoised (LuaCategory::askLuaCategoryBatch),
+    // so that the member tests find them in the memo. False when a batch
+    // failed (logged): the category has no answer this round. Nothing is
+    // asked on the reference path.
+    bool prefetchScriptAnswers(const std::vector<int>& ids,
+                               const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments) const;
+    // The script-defined ids a logic group's test reaches (nested groups
+    // followed once each), appended to `ids` once each.
+    void scriptOperandsOfLogicGroup(int id, std::vector<int>& ids, std::set<int>& visited) const;
+    // The script-defined members of a grouping category, once each.
+    std::vector<int> scriptMembersOfGroup(int id) const;
     // The id's nested children become `children` (node created when absent).
     // Locks m_nestMutex.
     void setNestCategoryChildren(int id, const std::vector<int>& children);
@@ -735,7 +751,13 @@ private:
     std::map<int, std::map<std::string, std::set<std::string>>> m_mapCustomCategoryItems
         PQ_GUARDED_BY(m_customItemsMutex);
     mutable RecursiveMutex m_logicGroupingMutex PQ_ACQUIRED_AFTER(m_luaMutex);
-    std::map<int, std::list<std::string>> m_mapLogicGroupingTokens PQ_GUARDED_BY(m_logicGroupingMutex);
+    // Each logic-grouping category's expression, parsed once when its
+    // definition is stored (the token list kept inside).
+    std::map<int, utils::ExpressionHandler::ParsedPtr> m_mapLogicGroupingTokens PQ_GUARDED_BY(m_logicGroupingMutex);
+    // The writers' reference path (tests): every expression evaluated from
+    // its token list, and the script-defined categories asked one
+    // instrument at a time, as a test compares the tables with.
+    std::atomic<bool> m_bPerInstrumentWriters{false};
     mutable RecursiveMutex m_nestMutex PQ_ACQUIRED_AFTER(m_luaMutex, m_logicGroupingMutex, m_conditionalMutex,
                                                          m_categoryMutex);
     std::map<int, std::vector<int>> m_mapNestTopology PQ_GUARDED_BY(m_nestMutex);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <boost/thread/locks.hpp>
 #include <exception>
+#include <set>
 
 #include "common/NumberText.h"
 #include "host/records/GroupRecords.h"
@@ -16,6 +17,7 @@
 #include "host/utils/Markets.h"
 #include "host/vkbase/TraderCenter.h"
 #include "base/plugin/CategoryRanges.h"
+#include "base/plugin/LuaCategory/LuaCategory.h"
 #include "CppCategory.h"
 
 namespace pqservice {
@@ -86,31 +88,77 @@ MembershipAnswer CppCategory::logicGroupAnswer(const std::string& market, const 
         return MembershipAnswer::No;
     }
 
-    utils::ExpressionHandler::Tokens tokens;
+    utils::ExpressionHandler::ParsedPtr parsed;
     {
         ExclusiveLock lock(m_logicGroupingMutex);
         auto it = m_mapLogicGroupingTokens.find(id);
-        if (it != m_mapLogicGroupingTokens.end()) tokens = it->second;
+        if (it != m_mapLogicGroupingTokens.end()) parsed = it->second;
     }
     walk.path.push_back(id);
-    const std::string m(market), c(code), n(name);
     // Once an operand could not be read, or a cycle was met, the walk's
     // answer is settled: later operands are not asked.
-    utils::ExpressionHandler::OperandFunction operand = [this, m, c, n, &walk](const std::string& text) {
+    auto ask = [&](const std::string& text) {
         if (walk.unknown || walk.cycle) return false;
-        const MembershipAnswer answer = operandAnswer(text, m, c, n, walk);
+        const MembershipAnswer answer = operandAnswer(text, market, code, name, walk);
         if (answer == MembershipAnswer::Unknown) walk.unknown = true;
         return answer == MembershipAnswer::Yes;
     };
     // An exception of an operand's test passes to the caller (the dispatch
     // logs it and memoises nothing).
-    const bool value = utils::ExpressionHandler::handle(tokens, operand);
+    bool value = false;
+    if (parsed && m_bPerInstrumentWriters) {
+        // The reference path: the token list copied and read per test.
+        utils::ExpressionHandler::Tokens tokens = parsed->tokens();
+        const std::string m(market), c(code), n(name);
+        utils::ExpressionHandler::OperandFunction operand = [this, m, c, n, &walk](const std::string& text) {
+            if (walk.unknown || walk.cycle) return false;
+            const MembershipAnswer answer = operandAnswer(text, m, c, n, walk);
+            if (answer == MembershipAnswer::Unknown) walk.unknown = true;
+            return answer == MembershipAnswer::Yes;
+        };
+        value = utils::ExpressionHandler::handle(tokens, operand);
+    } else if (parsed) {
+        const utils::ExpressionHandler::Parsed& form = *parsed;
+        value = form.evaluate([&](std::size_t i) { return ask(form.operand(i)); });
+    }
     walk.path.pop_back();
     // The value of an expression read past an operand that could not be
     // read may hang on it (a "!" over it): the group is unknown.
     if (walk.unknown) return MembershipAnswer::Unknown;
     if (walk.cycle) return MembershipAnswer::No;
     return membershipOf(value);
+}
+
+void CppCategory::scriptOperandsOfLogicGroup(int id, std::vector<int>& ids, std::set<int>& visited) const {
+    if (!visited.insert(id).second) return;
+    utils::ExpressionHandler::ParsedPtr parsed;
+    {
+        ExclusiveLock lock(m_logicGroupingMutex);
+        auto it = m_mapLogicGroupingTokens.find(id);
+        if (it != m_mapLogicGroupingTokens.end()) parsed = it->second;
+    }
+    if (!parsed) return;
+    for (std::size_t i = 0; i < parsed->operandCount(); ++i) {
+        const int operand = leadingInt(parsed->operand(i));
+        // operandAnswer's dispatch: conditional ids, logic groups, the base test.
+        if (categoryids::kConditional.contains(operand)) continue;
+        if (categoryids::isLogicGroup(operand)) {
+            scriptOperandsOfLogicGroup(operand, ids, visited);
+        } else if (categoryids::kScriptDefined.contains(operand) && !categoryids::kGroups.contains(operand) &&
+                   !categoryids::kLogicGroups.contains(operand) &&
+                   std::find(ids.begin(), ids.end(), operand) == ids.end()) {
+            ids.push_back(operand);
+        }
+    }
+}
+
+bool CppCategory::prefetchScriptAnswers(const std::vector<int>& ids,
+                                        const std::vector<CInstrumentDetailPtr>& instruments) const {
+    if (m_bPerInstrumentWriters || instruments.empty()) return true;
+    for (int id : ids) {
+        if (!utils::CSingletonT<LuaCategory>::instance()->askLuaCategoryBatch(id, instruments)) return false;
+    }
+    return true;
 }
 
 bool CppCategory::handleCallBack_logicGroupCategory(const std::string& operand, const std::string& market,

@@ -7,6 +7,7 @@
 // registry are changed outside it, and no two locks are held at once. A
 // reload reads every listed id before it replaces the store, so that an id
 // whose own read fails keeps its old definition.
+#include <algorithm>
 #include <boost/thread/locks.hpp>
 #include <map>
 #include <set>
@@ -17,6 +18,7 @@
 #include "host/records/GroupRecords.h"
 #include "host/utils/Log.h"
 #include "host/vkbase/TraderCenter.h"
+#include "base/plugin/CategoryRanges.h"
 #include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 #include "GroupRows.h"
@@ -149,19 +151,46 @@ std::vector<int> CppCategory::getAllGroupingCategoryIds() const {
     return ids;
 }
 
+std::vector<int> CppCategory::scriptMembersOfGroup(int id) const {
+    std::vector<int> ids;
+    boost::shared_ptr<CSysCategoryGroup> group;
+    {
+        ExclusiveLock lock(m_groupingMutex);
+        auto it = m_mapGroupingCategories.find(id);
+        if (it != m_mapGroupingCategories.end()) group = it->second;
+    }
+    if (!group) return ids;
+    // groupAnswer's members go to the base test, which asks the script for
+    // the script-defined ones.
+    for (int member : group->m_vecSubCategoryIds) {
+        if (categoryids::kScriptDefined.contains(member) && !categoryids::kGroups.contains(member) &&
+            !categoryids::kConditional.contains(member) && !categoryids::kLogicGroups.contains(member) &&
+            std::find(ids.begin(), ids.end(), member) == ids.end())
+            ids.push_back(member);
+    }
+    return ids;
+}
+
 void CppCategory::writeGroupingCategoryTable() {
     PQ_LOG_PROGRESS(utils::LOG_INFO, "start writeGroupingCategoryTable ");
     boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
     InstrumentMap instruments;
     dataCenter->getAllInstruments(instruments);
 
+    // Every instrument is tested: the script-defined members are asked in
+    // batches for all of them.
+    std::vector<CInstrumentDetailPtr> tested;
+    tested.reserve(instruments.size());
+    for (const auto& entry : instruments)
+        if (entry.second) tested.push_back(entry.second);
+
     for (int id : getAllGroupingCategoryIds()) {
         std::string rows;
         // A member test without an answer (its read failed, logged there)
         // would store a guess: the category is not written this round.
-        bool unknown = false;
-        for (const auto& entry : instruments) {
-            const CInstrumentDetailPtr& instrument = entry.second;
+        bool unknown = !prefetchScriptAnswers(scriptMembersOfGroup(id), tested);
+        for (auto entry = instruments.begin(); entry != instruments.end() && !unknown; ++entry) {
+            const CInstrumentDetailPtr& instrument = entry->second;
             if (!instrument) continue;
             const MembershipAnswer answer =
                 groupAnswer(instrument->ExchangeID, instrument->InstrumentID, instrument->InstrumentName, id);

@@ -193,8 +193,9 @@ CppCategory::DefinitionRead CppCategory::parseLogicGroupingDefinition(int id, co
 }
 
 void CppCategory::storeLogicGroupingDefinition(int id, const LogicDefinition& definition) {
+    utils::ExpressionHandler::ParsedPtr parsed = utils::ExpressionHandler::parse(definition.tokens);
     ExclusiveLock lock(m_logicGroupingMutex);
-    m_mapLogicGroupingTokens[id] = definition.tokens;
+    m_mapLogicGroupingTokens[id] = parsed;
     setNestCategoryChildren(id, definition.nested);
     setLogicItemCategoryIds(id, definition.itemIds);
     if (!testUpdateNestCategoryTopologyCircular(id, id, definition.subIds)) {
@@ -316,6 +317,21 @@ CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap
 
     if (!categoryids::kIssuersAndSecondLogic.contains(id)) {
         category = getCategory(id);
+        // The script-defined categories of the expression, asked in batches
+        // for the instruments this pass tests.
+        std::vector<int> scriptIds;
+        std::set<int> visited;
+        scriptOperandsOfLogicGroup(id, scriptIds, visited);
+        if (!scriptIds.empty() && !m_bPerInstrumentWriters) {
+            std::vector<CInstrumentDetailPtr> tested;
+            tested.reserve(instruments.size());
+            for (const auto& entry : instruments) {
+                const CInstrumentDetailPtr& instrument = entry.second;
+                if (instrument && (!category || passesTradeType(category->m_eTradeType, instrument->ExchangeID, false)))
+                    tested.push_back(instrument);
+            }
+            if (!prefetchScriptAnswers(scriptIds, tested)) return RowsRead::MemberUnknown;
+        }
         for (const auto& entry : instruments) {
             const CInstrumentDetailPtr& instrument = entry.second;
             if (!instrument) continue;

@@ -117,6 +117,20 @@ public:
     // apart from a real no.
     MembershipAnswer luaCategoryAnswer(const std::string& market, const std::string& code, const std::string& name,
                                        int id) PQ_EXCLUDES(m_categoryCacheMutex);
+    // Asks the script for the answers of category `id` for every instrument
+    // of the list that the memo does not hold, market by market, in one call
+    // each of the script's batch function "isStocksInLuaCategory(id, market,
+    // count, codes, names)" (the codes and the names, in the host's code
+    // page, each followed by a NUL byte), answered by one "1" or "0" per
+    // instrument; the false answers of Beijing and New Third Board
+    // instruments are asked again with their second codes, as the single
+    // test asks them, and the answers memoised as the single test memoises
+    // them. An instrument whose texts hold a NUL byte is left to the single
+    // test, and so is every instrument when the script has no batch
+    // function. False, nothing stored, when a call failed (logged) or there
+    // is no Lua state. Locks as the single test.
+    bool askLuaCategoryBatch(int id, const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments)
+        PQ_EXCLUDES(m_categoryCacheMutex);
     // The number of reads of this service that failed on the calling thread
     // so far: a script error, a result of the wrong type, no Lua state (a
     // script's "no value" is not a failure). A caller that compares it

@@ -1,6 +1,7 @@
 // Script-defined categories: the membership test with its memo, the updates
 // of a category, the list of the ids that the script defines, and the clears.
 #include <boost/thread/locks.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "common/JsonList.h"
@@ -17,6 +18,32 @@ namespace {
 
 // Failed reads of this thread (see failedReadCount).
 thread_local uint64_t t_nFailedReads = 0;
+
+const char* const kOpBatch = "pqservice::LuaCategory::askLuaCategoryBatch";
+const char* const kBatchFunction = "isStocksInLuaCategory";
+
+// A text that a batch can carry: the batch separates texts with NUL bytes.
+bool batchable(const std::string& text) { return text.find('\0') == std::string::npos; }
+
+// The texts, each followed by a NUL byte.
+std::string batchTexts(const std::vector<const std::string*>& texts) {
+    std::size_t size = 0;
+    for (const std::string* text : texts) size += text->size() + 1;
+    std::string joined;
+    joined.reserve(size);
+    for (const std::string* text : texts) {
+        joined += *text;
+        joined += '\0';
+    }
+    return joined;
+}
+
+// The answers of a batch: one "1" or "0" per instrument asked, or the call
+// has no answer.
+void checkBatchAnswers(const std::string& answers, std::size_t count) {
+    if (answers.size() != count || answers.find_first_not_of("01") != std::string::npos)
+        throw std::runtime_error("the batch answers are not one 1 or 0 per instrument");
+}
 
 }  // namespace
 
@@ -72,6 +99,106 @@ MembershipAnswer LuaCategory::askLuaCategoryScript(const std::string& market, co
         if (m_nCategoryCacheGeneration == seen) m_mapCategoryCache[id][key] = answer;
     }
     return membershipOf(answer);
+}
+
+bool LuaCategory::askLuaCategoryBatch(int id, const std::vector<CInstrumentDetailPtr>& instruments) {
+    // The instruments the memo does not hold, by market (in the list's
+    // order within each); an instrument whose texts hold a NUL byte is left
+    // to the single test.
+    std::map<std::string, std::vector<const CInstrumentDetail*>> byMarket;
+    std::size_t count = 0;
+    uint64_t seen = 0;
+    {
+        SharedLock lock(m_categoryCacheMutex);
+        auto category = m_mapCategoryCache.find(id);
+        const bool any = category != m_mapCategoryCache.end();
+        for (const CInstrumentDetailPtr& instrument : instruments) {
+            if (!instrument || !batchable(instrument->ExchangeID) || !batchable(instrument->InstrumentID) ||
+                !batchable(instrument->InstrumentName))
+                continue;
+            if (any && category->second.count(stockKey(instrument->ExchangeID, instrument->InstrumentID)) > 0)
+                continue;
+            byMarket[instrument->ExchangeID].push_back(instrument.get());
+            ++count;
+        }
+        seen = m_nCategoryCacheGeneration;
+    }
+    if (count == 0) return true;
+
+    // The answers by market, in the order of byMarket's lists.
+    std::map<std::string, std::string> answers;
+    bool batched = true;
+    const script::LogSite site = PQ_LOG_SITE(kOpBatch);
+    const script::Failure failure = script::namedFailure("[lua] run lua func [isStocksInLuaCategory] error, %1%",
+                                                         "[lua] run lua func [isStocksInLuaCategory] unknown error");
+    ScriptOutcome outcome = namedCall(site, failure, [&](lua_State* L) {
+        boost::shared_ptr<CDataCenter> dataCenter;
+        for (const auto& group : byMarket) {
+            const std::string& market = group.first;
+            const std::vector<const CInstrumentDetail*>& list = group.second;
+            std::vector<const std::string*> codes, names;
+            codes.reserve(list.size());
+            names.reserve(list.size());
+            for (const CInstrumentDetail* instrument : list) {
+                codes.push_back(&instrument->InstrumentID);
+                names.push_back(&instrument->InstrumentName);
+            }
+            std::string& marketAnswers = answers[market];
+            batched = script::callResultIfDefined<std::string>(L, kBatchFunction, marketAnswers, id, market,
+                                                               static_cast<int>(list.size()), batchTexts(codes),
+                                                               batchTexts(names));
+            if (!batched) return true;
+            checkBatchAnswers(marketAnswers, list.size());
+            if (!utils::isBJMarket(market) && !utils::isNew3BoardMarket(market)) continue;
+            // The false answers of Beijing and New Third Board instruments,
+            // asked again with the second code (the single test's rule).
+            std::vector<std::size_t> again;
+            std::vector<const std::string*> againCodes, againNames;
+            std::vector<CInstrumentDetailPtr> held;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (marketAnswers[i] == '1') continue;
+                if (!dataCenter) dataCenter = TraderCenter::instance()->getDataCenter();
+                CInstrumentDetailPtr instrument =
+                    dataCenter ? dataCenter->getInstrument(market, list[i]->InstrumentID) : CInstrumentDetailPtr();
+                if (!instrument || instrument->SecondCode.empty()) continue;
+                if (!batchable(instrument->SecondCode)) {
+                    // Asked alone, as the single test asks it.
+                    if (script::callResult<bool>(L, "isStockInLuaCategory", market, instrument->SecondCode,
+                                                 list[i]->InstrumentName, id))
+                        marketAnswers[i] = '1';
+                    continue;
+                }
+                held.push_back(instrument);
+                again.push_back(i);
+                againCodes.push_back(&instrument->SecondCode);
+                againNames.push_back(&list[i]->InstrumentName);
+            }
+            if (again.empty()) continue;
+            const std::string second =
+                script::callResult<std::string>(L, kBatchFunction, id, market, static_cast<int>(again.size()),
+                                                 batchTexts(againCodes), batchTexts(againNames));
+            checkBatchAnswers(second, again.size());
+            for (std::size_t k = 0; k < again.size(); ++k)
+                if (second[k] == '1') marketAnswers[again[k]] = '1';
+        }
+        return true;
+    });
+    // A failed call, or no state, is no answer: nothing is stored.
+    if (outcome != ScriptOutcome::Done) return false;
+    // A script without the batch function: the single test asks.
+    if (!batched) return true;
+    {
+        ExclusiveLock lock(m_categoryCacheMutex);
+        if (m_nCategoryCacheGeneration == seen) {
+            std::map<uint64_t, bool>& memo = m_mapCategoryCache[id];
+            for (const auto& group : byMarket) {
+                const std::string& marketAnswers = answers[group.first];
+                for (std::size_t i = 0; i < group.second.size(); ++i)
+                    memo[stockKey(group.first, group.second[i]->InstrumentID)] = marketAnswers[i] == '1';
+            }
+        }
+    }
+    return true;
 }
 
 // { "key" : [ "a", "b" ], "other" : [] } in key order, the layout of the BSON

@@ -263,12 +263,9 @@ end
 ------------------------------------------------------------------------------
 -- Membership and ids
 
--- True when the instrument is listed in category `id` or matches one of its
--- rules; false for a category the script does not define. `name` is the
--- instrument's name as the host holds it (GBK).
-function isStockInLuaCategory(market, code, name, id)
-    local category = loadedCategories()[pqdb.toInteger(id) or false]
-    if not category then return false end
+-- True when `category` lists the instrument or one of its rules matches it;
+-- `name` as the host holds it (GBK).
+local function categoryHolds(category, market, code, name)
     local codes = category.items[market]
     if codes and codes[code] then return true end
     local rules = category.rules
@@ -278,6 +275,51 @@ function isStockInLuaCategory(market, code, name, id)
         if ruleMatches(rules[i], market, code, utf8Name) then return true end
     end
     return false
+end
+
+-- True when the instrument is listed in category `id` or matches one of its
+-- rules; false for a category the script does not define. `name` is the
+-- instrument's name as the host holds it (GBK).
+function isStockInLuaCategory(market, code, name, id)
+    local category = loadedCategories()[pqdb.toInteger(id) or false]
+    if not category then return false end
+    return categoryHolds(category, market, code, name)
+end
+
+-- isStockInLuaCategory for `count` instruments of one market: `codes` and
+-- `names` (GBK) hold their codes and names in order, each followed by a NUL
+-- byte. The answer holds one "1" (in the category) or "0" per instrument.
+-- A market that the category neither lists nor names in a rule is answered
+-- without reading the texts; names are read only for a name rule.
+function isStocksInLuaCategory(id, market, count, codes, names)
+    local category = loadedCategories()[pqdb.toInteger(id) or false]
+    count = toInteger(count, "instrument count")
+    local listed = category and category.items[market]
+    local applies, readsNames = false, false
+    if category then
+        local rules = category.rules
+        for i = 1, #rules do
+            if rules[i].market == "*" or rules[i].market == market then
+                applies = true
+                if rules[i].field == "name" then readsNames = true end
+            end
+        end
+    end
+    if not listed and not applies then return string.rep("0", count) end
+    local answers = {}
+    local nextCode = codes:gmatch("([^\0]*)\0")
+    local nextName = readsNames and names:gmatch("([^\0]*)\0")
+    for i = 1, count do
+        local code = nextCode()
+        if code == nil then error("the code list holds fewer than " .. count .. " codes", 0) end
+        local name = nil
+        if nextName then
+            name = nextName()
+            if name == nil then error("the name list holds fewer than " .. count .. " names", 0) end
+        end
+        answers[i] = categoryHolds(category, market, code, name) and "1" or "0"
+    end
+    return table.concat(answers)
 end
 
 -- {"content":[ids]}: the ids of the script-defined categories, ascending.
