@@ -252,7 +252,7 @@ R callResult(lua_State* L, const char* name, const A&... args) {
 template <typename R, typename... A>
 bool callResultIfDefined(lua_State* L, const char* name, R& result, const A&... args) {
     StackGuard guard(L);
-    std::string error;
+    CallError error;
     const detail::Arg list[sizeof...(A) + 1] = {detail::argOf(args)..., detail::Arg{detail::Arg::Nil, nullptr, 0, 0}};
     detail::NamedCall call{name, list, static_cast<int>(sizeof...(A)), 1, false, true};
     if (detail::protectedCall(L, &detail::namedCallStep, &call, 2, error) != LUA_OK) throw LuaError(L, std::move(error));
