@@ -88,24 +88,8 @@ std::string describeDatabase(const utils::CMySQLConf& conf) {
 // server database of the wrong collation). The services would start on it
 // and fail every read.
 bool openDatabase(const utils::CMySQLConf& conf, std::string& error) {
-    lua_State* L = luaL_newstate();
-    if (!L) {
-        error = "cannot make a Lua state";
-        return false;
-    }
-    luaL_openlibs(L);
-    const std::string param = conf.toParam();
-    bool ok = luaL_loadstring(L, "local pqdb = dofile('../luaScripts/lib/pqdb.lua') pqdb.open(...) pqdb.close()") == 0;
-    if (ok) {
-        lua_pushlstring(L, param.data(), param.size());
-        ok = lua_pcall(L, 1, 0, 0) == 0;
-    }
-    if (!ok) {
-        const char* text = lua_tostring(L, -1);
-        error = text ? text : "cannot open the database " + describeDatabase(conf);
-    }
-    lua_close(L);
-    return ok;
+    return runPqdbChunk("local pqdb = dofile('../luaScripts/lib/pqdb.lua') pqdb.open(...) pqdb.close()",
+                        conf.toParam(), {}, "cannot open the database " + describeDatabase(conf), error);
 }
 
 }  // namespace

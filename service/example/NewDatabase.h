@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -20,6 +21,32 @@ namespace pqexample {
 
 // Whether a new database gets the sample rows beside the schema.
 enum class SampleRows { Without, With };
+
+// Runs `chunk` (Lua source over the scripts' library, from the bin folder)
+// in a Lua state of its own with the settings text, then `flags` as
+// booleans, for arguments. False with Lua's message in `error` (`fallback`
+// when the error value is not a text).
+inline bool runPqdbChunk(const char* chunk, const std::string& param, std::initializer_list<bool> flags,
+                         const std::string& fallback, std::string& error) {
+    lua_State* L = luaL_newstate();
+    if (!L) {
+        error = "cannot make a Lua state";
+        return false;
+    }
+    luaL_openlibs(L);
+    bool ok = luaL_loadstring(L, chunk) == 0;
+    if (ok) {
+        lua_pushlstring(L, param.data(), param.size());
+        for (bool flag : flags) lua_pushboolean(L, flag ? 1 : 0);
+        ok = lua_pcall(L, 1 + static_cast<int>(flags.size()), 0, 0) == 0;
+    }
+    if (!ok) {
+        const char* text = lua_tostring(L, -1);
+        error = text ? text : fallback;
+    }
+    lua_close(L);
+    return ok;
+}
 
 // Makes the SQLite database of `conf` when its file does not exist (the
 // schema, and the sample rows when `rows` is With), or brings an existing
@@ -41,25 +68,9 @@ inline bool makeSqliteDatabase(const utils::CMySQLConf& conf, SampleRows rows, s
         std::error_code ec;
         for (const std::string& path : made) fs::remove(path, ec);
     };
-    lua_State* L = luaL_newstate();
-    if (!L) {
-        error = "cannot make a Lua state";
-        return false;
-    }
-    luaL_openlibs(L);
-    const std::string param = conf.toParam();
-    bool ok = luaL_loadstring(L, "local param, sample = ... local pqdb = dofile('../luaScripts/lib/pqdb.lua') "
-                                 "pqdb.createSqlite(param, sample)") == 0;
-    if (ok) {
-        lua_pushlstring(L, param.data(), param.size());
-        lua_pushboolean(L, rows == SampleRows::With ? 1 : 0);
-        ok = lua_pcall(L, 2, 0, 0) == 0;
-    }
-    if (!ok) {
-        const char* text = lua_tostring(L, -1);
-        error = text ? text : "the database could not be made";
-    }
-    lua_close(L);
+    const bool ok = runPqdbChunk("local param, sample = ... local pqdb = dofile('../luaScripts/lib/pqdb.lua') "
+                                 "pqdb.createSqlite(param, sample)",
+                                 conf.toParam(), {rows == SampleRows::With}, "the database could not be made", error);
     if (!ok) removeMade();
     return ok;
 }
