@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <set>
 #include <sstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,26 @@ inline std::vector<std::string> splitCells(const std::string& line) {
         cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
         if (tab == std::string::npos) return cells;
         start = tab + 1;
+    }
+}
+
+// Calls fn(row) for each instrument row of an instrument file text, the row
+// a map from column name to cell (comment and empty lines skipped).
+template <typename F>
+void forEachInstrumentRow(const std::string& text, F&& fn) {
+    std::istringstream in(text);
+    std::string line;
+    std::vector<std::string> columns;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> cells = splitCells(line);
+        if (columns.empty()) {
+            columns = cells;
+            continue;
+        }
+        std::map<std::string, std::string> row;
+        for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i) row[columns[i]] = cells[i];
+        fn(row);
     }
 }
 

@@ -250,22 +250,13 @@ class WriterPathsTest : public ShippedGroupingTest {
 protected:
     void loadUniverse(std::size_t size) {
         const std::string sample = readFile(shippedServiceFolder() + "/data/instruments.tsv");
-        std::istringstream in(size == 0 ? sample : pqbench::recodedUniverse(sample, size));
-        std::string line;
-        std::vector<std::string> columns;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#') continue;
-            std::vector<std::string> cells = pqbench::splitCells(line);
-            if (columns.empty()) {
-                columns = cells;
-                continue;
-            }
-            std::map<std::string, std::string> row;
-            for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i) row[columns[i]] = cells[i];
+        const std::string text = size == 0 ? sample : pqbench::recodedUniverse(sample, size);
+        // Names reach the services in the host's code page.
+        pqbench::forEachInstrumentRow(text, [&](std::map<std::string, std::string>& row) {
             std::string name = row["InstrumentName"];
-            utils::safeUtf82Gbk(name);  // names reach the services in the host's code page
+            utils::safeUtf82Gbk(name);
             addInstrument(row["ExchangeID"], row["InstrumentID"], name)->SecondCode = row["SecondCode"];
-        }
+        });
     }
     void runInScriptService(const std::string& chunk) {
         lua_State* L = pqservice::LuaCategory::instance()->luaState();

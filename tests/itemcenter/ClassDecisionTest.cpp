@@ -99,18 +99,7 @@ protected:
 
     // Loads an instrument file text (the columns the category rules read).
     void loadUniverse(const std::string& text) {
-        std::istringstream in(text);
-        std::string line;
-        std::vector<std::string> columns;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#') continue;
-            std::vector<std::string> cells = pqbench::splitCells(line);
-            if (columns.empty()) {
-                columns = cells;
-                continue;
-            }
-            std::map<std::string, std::string> row;
-            for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i) row[columns[i]] = cells[i];
+        pqbench::forEachInstrumentRow(text, [&](std::map<std::string, std::string>& row) {
             CInstrumentDetailPtr i(new CInstrumentDetail());
             i->ExchangeID = row["ExchangeID"];
             i->InstrumentID = row["InstrumentID"];
@@ -122,7 +111,7 @@ protected:
             if (!(row["FacilityRating"] + row["IssuerRating"] + row["GuarantorRating"]).empty())
                 data()->setBondRating(i->InstrumentID, row["FacilityRating"], row["IssuerRating"],
                                       row["GuarantorRating"]);
-        }
+        });
     }
     void add(const CInstrumentDetailPtr& i) {
         data()->addInstrument(i);
