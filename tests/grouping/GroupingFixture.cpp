@@ -7,6 +7,14 @@
 
 namespace pqtest {
 
+const char* const kBrokenScriptCategory = R"lua(
+broken = true
+function isStockInLuaCategory(market, code, name, id)
+    if broken then error("category store unreachable", 0) end
+    return id == 10001 and code == "600000"
+end
+)lua";
+
 const char* const kGroupingScript = R"lua(
 calls = {}
 local function note(...)

@@ -128,6 +128,9 @@ using Access = pqservice::CppCategoryTestAccess;
 
 // The catalogue script of these tests (see the header comment).
 extern const char* const kGroupingScript;
+// A script category service whose category 10001 holds SH 600000 and whose
+// reads all fail while the global `broken` is true (it starts so).
+extern const char* const kBrokenScriptCategory;
 
 class GroupingTest : public ::testing::Test {
 protected:

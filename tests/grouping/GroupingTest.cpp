@@ -277,21 +277,13 @@ end
     EXPECT_EQ(lua_gettop(cat().luaState()), 0);
 }
 
-// The script category 10001 holds SH 600000; its reads fail while `broken`.
-const char* const kBrokenScriptCategory = R"lua(
-broken = true
-function isStockInLuaCategory(market, code, name, id)
-    if broken then error("category store unreachable", 0) end
-    return id == 10001 and code == "600000"
-end
-)lua";
 const char* const kBrokenReadLine =
     "ERROR [pqservice::LuaCategory::isStockInLuaCategory] [lua] run lua func [isStockInLuaCategory] error, "
     "category store unreachable";
 
 TEST_F(GroupingWriterTest, ACategoryWithAMemberTestWithoutAnswerKeepsItsRows) {
     loadScript();
-    startScriptCategories(kBrokenScriptCategory);
+    startScriptCategories(pqtest::kBrokenScriptCategory);
     cat().updateGroupingCategory(40001, definition("[10001]"));
     cat().updateGroupingCategory(40002, definition("[1003]"));
     cat().updateGroupingCategory(40003, definition("[1003, 10001]"));  // SZ 300001 is settled by 1003

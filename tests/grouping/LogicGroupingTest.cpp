@@ -497,18 +497,9 @@ TEST_F(LogicWriterTest, ARefusedUpdateKeepsTheStoredRows) {
 
 namespace {
 
-// The script category 10001 holds SH 600000; every read fails while `broken`.
-const char* const kBrokenScriptCategory = R"lua(
-broken = true
-function isStockInLuaCategory(market, code, name, id)
-    if broken then error("category store unreachable", 0) end
-    return id == 10001 and code == "600000"
-end
-)lua";
-
 TEST_F(LogicWriterTest, ACategoryWithAMemberTestWithoutAnswerKeepsItsRows) {
     loadScript();
-    startScriptCategories(kBrokenScriptCategory);
+    startScriptCategories(pqtest::kBrokenScriptCategory);
     addInstrument("SH", "600000");
     define(70001, -1, "[10001]", "[0]");  // the item pass asks first
     define(70002, 22, "[10001]", "[0]");  // the item pass with attributes

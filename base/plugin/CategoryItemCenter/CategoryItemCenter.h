@@ -212,6 +212,11 @@ private:
         CodePositionIndex* index;  // null: no index kept
         bool copyOnWrite;          // records may have been handed out
     };
+    // Calls fn(id, category, catalogue) for every system category whose
+    // trade type the instrument (market, code) matches, in id order; the
+    // catalogue is asked for only when one matches.
+    template <typename F>
+    void forEachTradeCandidate(const std::string& market, const std::string& code, F&& fn);
 
     // The filing rule: a new (category, market) record, or the code and name
     // appended to the one there (replaced by an extended copy when the

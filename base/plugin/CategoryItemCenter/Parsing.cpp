@@ -133,6 +133,20 @@ void CategoryItemCenter::recordPosition(FilingTarget& target, int categoryId, co
     positions.insert(it, CodePosition{categoryId, static_cast<uint32_t>(recordCodes.size() - 1), &slot});
 }
 
+template <typename F>
+void CategoryItemCenter::forEachTradeCandidate(const std::string& market, const std::string& code, F&& fn) {
+    CppCategory* catalogue = nullptr;
+    InstrumentTraits traits(market, code);
+    for (const auto& entry : m_mapSysCategories) {
+        const boost::shared_ptr<CCategoryInfo>& category = entry.second;
+        if (!category) continue;
+        const int id = category->m_nCategoryId;
+        if (!matchTradeType(id, static_cast<int>(category->m_eTradeType), traits)) continue;
+        if (catalogue == nullptr) catalogue = utils::CSingletonT<CppCategory>::instance();
+        fn(id, category, *catalogue);
+    }
+}
+
 void CategoryItemCenter::parseInstrument(const boost::shared_ptr<CInstrumentDetail>& instrument, FilingTarget& target) {
     if (!instrument) return;
     const std::string& market = instrument->ExchangeID;
@@ -141,18 +155,12 @@ void CategoryItemCenter::parseInstrument(const boost::shared_ptr<CInstrumentDeta
 
     // Ask every question first: a failing catalogue call leaves nothing half filed.
     std::vector<int> memberOf;
-    CppCategory* catalogue = nullptr;
-    InstrumentTraits traits(market, code);
-    for (const auto& entry : m_mapSysCategories) {
-        const boost::shared_ptr<CCategoryInfo>& category = entry.second;
-        if (!category) continue;
-        int id = category->m_nCategoryId;
-        if (!matchTradeType(id, static_cast<int>(category->m_eTradeType), traits)) continue;
-        if (catalogue == nullptr) catalogue = utils::CSingletonT<CppCategory>::instance();
-        bool inSys = catalogue->isStockInSysCategory(instrument, category);
-        bool inCpp = asksCppCategory(id) && catalogue->isStockInCppCategory(market, code, name, id);
+    forEachTradeCandidate(market, code, [&](int id, const boost::shared_ptr<CCategoryInfo>& category,
+                                            CppCategory& catalogue) {
+        bool inSys = catalogue.isStockInSysCategory(instrument, category);
+        bool inCpp = asksCppCategory(id) && catalogue.isStockInCppCategory(market, code, name, id);
         if (inSys || inCpp) memberOf.push_back(id);
-    }
+    });
     fileMemberships(instrument, memberOf, target);
 }
 
@@ -211,22 +219,16 @@ void CategoryItemCenter::decideClass(const boost::shared_ptr<CInstrumentDetail>&
     const std::string& market = instrument->ExchangeID;
     const std::string& code = instrument->InstrumentID;
     const std::string& name = instrument->InstrumentName;
-    CppCategory* catalogue = nullptr;
-    InstrumentTraits traits(market, code);
-    for (const auto& entry : m_mapSysCategories) {
-        const boost::shared_ptr<CCategoryInfo>& category = entry.second;
-        if (!category) continue;
-        int id = category->m_nCategoryId;
-        if (!matchTradeType(id, static_cast<int>(category->m_eTradeType), traits)) continue;
-        if (catalogue == nullptr) catalogue = utils::CSingletonT<CppCategory>::instance();
-        if (catalogue->isStockInSysCategory(instrument, category)) {
+    forEachTradeCandidate(market, code, [&](int id, const boost::shared_ptr<CCategoryInfo>& category,
+                                            CppCategory& catalogue) {
+        if (catalogue.isStockInSysCategory(instrument, category)) {
             answers.push_back(ClassAnswer{id, true});
         } else if (asksPerInstrument(id)) {
             answers.push_back(ClassAnswer{id, false});
-        } else if (asksCppCategory(id) && catalogue->isStockInCppCategory(market, code, name, id)) {
+        } else if (asksCppCategory(id) && catalogue.isStockInCppCategory(market, code, name, id)) {
             answers.push_back(ClassAnswer{id, true});
         }
-    }
+    });
 }
 
 void CategoryItemCenter::parseInstrumentByClass(const boost::shared_ptr<CInstrumentDetail>& instrument,
