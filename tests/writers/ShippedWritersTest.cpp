@@ -1,6 +1,9 @@
 // The shipped table writers of the catalogue's script on the sample database.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "common/SysCodeGroup.h"
 #include "host/vkbase/TraderCenter.h"
 #include "tests/support/CatalogueAccess.h"
@@ -66,6 +69,16 @@ TEST_F(ShippedWriters, AMalformedCodeGroupListIsLoggedAndChangesNothing) {
               "<error> code-group list, element 1 is not an array of 7 texts");
     EXPECT_EQ(eval("return updateSysCodeGroup('[[', true, " + param + ", 1)"),
               "<error> code-group list is not valid JSON");
+    // An element that is an object (its keys texts, even "1" to "7"), too
+    // short, too long or holding a value that is no text.
+    for (const char* text : {"[{\"1\":\"0\",\"2\":\"1\",\"3\":\"SH\",\"4\":\"n\",\"5\":\"\",\"6\":\"0\",\"7\":\"\"}]",
+                             "[{}]", "[[\"0\",\"1\",\"SH\",\"n\",\"\",\"0\",null]]",
+                             "[[\"0\",\"1\",\"SH\",\"n\",\"\",\"0\",\"\",\"x\"]]", "[[\"0\",\"1\",\"SH\",\"n\",\"\",0,\"\"]]",
+                             "[\"0\"]"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(eval("return updateSysCodeGroup([==[" + std::string(text) + "]==], true, " + param + ", 1)"),
+                  "<error> code-group list, element 1 is not an array of 7 texts");
+    }
     // A JSON object (which decodes to a table with no array part) or any
     // other value is no list, even when replacing would wipe the table.
     for (const char* text : {"{\"a\":1}", "{}", " {\"1\": [\"5\", \"9\", \"SH\", \"n\", \"\", \"0\", \"\"]}", "5", "\"x\""}) {
@@ -79,6 +92,94 @@ TEST_F(ShippedWriters, AMalformedCodeGroupListIsLoggedAndChangesNothing) {
                    "[\"5\", \"9\", \"SH\", \"m\", \"\", \"0\", \"\"]]', false, " + param + ", 1))"),
               "true");
     EXPECT_EQ(codeGroups(), stored + "\n5|9|SH|n|0");
+}
+
+// The texts of a list are tested once, as a whole, when it is UTF-8 without
+// NUL bytes; a list that is not is tested cell by cell. Either way a text is
+// refused with the error of the per-cell test, and nothing is written.
+TEST_F(ShippedWriters, TextsOfACodeGroupListAreRefusedAsTheCellTestRefusesThem) {
+    Access::setSysCodeGroupMode(cat(), 1);
+    cat().writeSysCodeGroup();
+    const std::string stored = codeGroups();
+    std::string wide, wider;  // 86 and 257 characters of three bytes (name: 256 characters)
+    for (int i = 0; i < 86; ++i) wide += "名";
+    for (int i = 0; i < 257; ++i) wider += "名";
+    const std::string notUtf8 = "pq_sys_code_group.name is not UTF-8 text";
+    const std::string nul = "pq_sys_code_group.name holds a NUL byte";
+    const std::string tooLong = "pq_sys_code_group.name is longer than 256 characters";
+    const std::string notJson = "code-group list is not valid JSON";
+    struct Case {
+        std::vector<std::pair<int, std::string>> cells;  // (column 1..7, Lua text of the cell) of each last row
+        bool whole;                                      // the list passes the whole-text test
+        std::string error;                               // "" when the list is stored
+    };
+    const std::vector<Case> cases = {
+        {{{4, "东方 \\240\\159\\152\\128 \\239\\191\\191 \\244\\143\\191\\191"}}, true, ""},
+        {{{4, "\\\\u00e9\\\\ud83d\\\\ude00"}}, true, ""},
+        {{{4, wide}}, true, ""},  // longer than 256 bytes, not than 256 characters
+        {{{4, "n\\\\u0000x"}}, false, nul},
+        {{{2, "6\\\\u0000"}}, false, "pq_sys_code_group.code holds a NUL byte"},
+        {{{4, "\\192\\175"}}, false, notUtf8},          // overlong
+        {{{4, "\\224\\128\\175"}}, false, notUtf8},     // overlong, three bytes
+        {{{4, "\\237\\160\\128"}}, false, notUtf8},     // a surrogate
+        {{{4, "\\244\\144\\128\\128"}}, false, notUtf8},  // above U+10FFFF
+        {{{4, "\\245\\128\\128\\128"}}, false, notUtf8},
+        {{{4, "\\228\\184"}}, false, notUtf8},          // cut short
+        {{{4, "a\\128b"}}, false, notUtf8},             // a stray continuation byte
+        {{{7, "\\255"}}, false, "pq_sys_code_group.market_name is not UTF-8 text"},
+        {{{4, std::string(257, 'n')}}, true, tooLong},
+        {{{4, wider}}, true, tooLong},
+        // The first refused text is the one named, whichever test finds it.
+        {{{4, std::string(257, 'n')}, {4, "\\192\\175"}}, false, tooLong},
+        {{{4, "\\192\\175"}, {4, std::string(257, 'n')}}, false, notUtf8},
+        // The decoder refuses a lone surrogate escape and a NUL byte itself.
+        {{{4, "\\\\ud800"}}, true, notJson},
+        {{{4, "\\\\udc00x"}}, true, notJson},
+        {{{4, "a\\0b"}}, false, notJson},
+    };
+    // Rows before the last ones fill more than one piece of the whole-text
+    // test (64 KB): the refused text lies in a later piece.
+    for (int padding : {0, 3000}) {
+        for (const Case& c : cases) {
+            std::string last;
+            for (const auto& cell : c.cells) {
+                last += "do local cells = {'\"g\"', '\"600000\"', '\"SH\"', '\"n\"', '\"\"', '\"0\"', '\"\"'} cells[" +
+                        std::to_string(cell.first) + "] = '\"' .. \"" + cell.second +
+                        "\" .. '\"' rows[#rows + 1] = '[' .. table.concat(cells, ',') .. ']' end ";
+            }
+            SCOPED_TRACE(last + " after " + std::to_string(padding) + " rows");
+            const std::string answer = eval(
+                "local pqdb = dofile('../luaScripts/lib/pqdb.lua') local param = [==[" + param() + "]==] "
+                "local rows = {} for i = 1, " + std::to_string(padding) + " do "
+                "rows[i] = '[\"p\", \"' .. i .. '\", \"SZ\", \"名称名称\", \"\", \"0\", \"深圳\"]' end " + last +
+                "local text = '[' .. table.concat(rows, ', ') .. ']' "
+                // The per-cell test of every row, rolled back.
+                "local perCell = 'stored' "
+                "local ok, list = pcall(pqdb.decodeRows, text, 'code-group list', 7) "
+                "if not ok then perCell = list else "
+                "  local db = pqdb.open(param) "
+                "  local _, err = pcall(pqdb.transaction, db, function() "
+                "    pqdb.exec(db, 'DELETE FROM pq_sys_code_group') "
+                "    local insert = pqdb.inserter(db, 'pq_sys_code_group', { 'group_code', 'code', 'market', 'name', "
+                "      'date_text', 'main_contract', 'market_name' }, false) "
+                "    local ok, err = pcall(function() for i = 1, #list do insert.runRow(list[i]) end end) "
+                "    insert.close() "
+                "    error(ok and 'stored' or err, 0) "
+                "  end) "
+                "  perCell = err "
+                "end "
+                "local ok, err = pcall(updateSysCodeGroup, text, true, param, 1) "
+                "return tostring(pqdb.jsonTextsAreUtf8(text)) .. ' | ' .. (ok and 'stored' or err) .. ' | ' .. perCell");
+            const std::string error = c.error.empty() ? "stored" : c.error;
+            EXPECT_EQ(answer, std::string(c.whole ? "true" : "false") + " | " + error + " | " + error);
+            if (!c.error.empty()) {
+                EXPECT_TRUE(codeGroups() == stored) << "a refused list changed the stored rows";
+            }
+            // Back to the stored rows for the next case.
+            cat().writeSysCodeGroup();
+        }
+    }
+    EXPECT_TRUE(codeGroups() == stored);
 }
 
 TEST_F(ShippedWriters, CategoryIndexListsEveryStoredCategory) {

@@ -16,9 +16,17 @@ local pqdb = ...
 function updateIndustryCategory(industryText, memberText, param)
     local industries = pqdb.decodeRows(industryText, "industry list", 4)
     local members = pqdb.decodeRows(memberText, "industry member list", 3)
+    local utf8Texts = pqdb.jsonTextsAreUtf8(industryText) and pqdb.jsonTextsAreUtf8(memberText)
     local byCategory, order = {}, {}
+    -- The id of each category id text met so far (a list names few).
+    local idOfText = {}
     for i = 1, #members do
-        local id = pqdb.toInteger(members[i][3])
+        local idText = members[i][3]
+        local id = idOfText[idText]
+        if id == nil then
+            id = pqdb.toInteger(idText)
+            idOfText[idText] = id
+        end
         if id == nil then
             error("industry member list, element " .. i .. " has no integer category id", 0)
         end
@@ -42,7 +50,8 @@ function updateIndustryCategory(industryText, memberText, param)
             local id = order[i]
             pqdb.exec(db, "DELETE FROM pq_industry_category_item WHERE category_id = ?", id)
             local seen = {}
-            local insert = pqdb.inserter(db, "pq_industry_category_item", { "category_id", "market", "code" })
+            local insert = pqdb.inserter(db, "pq_industry_category_item", { "category_id", "market", "code" },
+                utf8Texts)
             local ok, err = pcall(function()
                 local list = byCategory[id]
                 for j = 1, #list do

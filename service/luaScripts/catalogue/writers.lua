@@ -22,22 +22,34 @@ function updateSysCodeGroup(text, replace, param, mode)
     if type(text) ~= "string" then error("code-group list is not a text", 0) end
     if text == "" then return true end
     local list = pqdb.decodeRows(text, "code-group list", CODE_GROUP_WIDTH)
+    local utf8Texts = pqdb.jsonTextsAreUtf8(text)
 
     local db = pqdb.open(param)
     pqdb.transaction(db, function()
         if replace then pqdb.exec(db, "DELETE FROM pq_sys_code_group") end
         local remove = pqdb.prepare(db, "DELETE FROM pq_sys_code_group WHERE group_code = ? AND market = ? AND code = ?")
         local insert = pqdb.inserter(db, "pq_sys_code_group", { "group_code", "code", "market", "name", "date_text",
-            "main_contract", "market_name" })
+            "main_contract", "market_name" }, utf8Texts)
         local ok, err = pcall(function()
+            -- seen[group][market][code]: true once the element was written.
             local seen = {}
             for i = 1, #list do
                 local row = list[i]
-                local key = row[1] .. "\0" .. row[3] .. "\0" .. row[2]
-                if not seen[key] then
-                    seen[key] = true
-                    if not replace then remove.run(row[1], row[3], row[2]) end
-                    insert.run(row[1], row[2], row[3], row[4], row[5], row[6], row[7])
+                local group, code, market = row[1], row[2], row[3]
+                local markets = seen[group]
+                if not markets then
+                    markets = {}
+                    seen[group] = markets
+                end
+                local codes = markets[market]
+                if not codes then
+                    codes = {}
+                    markets[market] = codes
+                end
+                if not codes[code] then
+                    codes[code] = true
+                    if not replace then remove.run(group, market, code) end
+                    insert.runRow(row)
                 end
             end
         end)

@@ -86,7 +86,7 @@ local EMPTY_MARK_JSON = '{"\\u0000pqdb empty object":0}'
 -- The text with each empty object outside strings replaced by the marked
 -- one-key object; nil when it holds none.
 local function markEmptyObjects(text)
-    if not text:find("{[ \t\r\n]*}") then return nil end
+    if not text:find("{", 1, true) or not text:find("{[ \t\r\n]*}") then return nil end
     local parts, pos, last, found = {}, 1, 1, false
     while true do
         local i = text:find('["{]', pos)
@@ -182,15 +182,30 @@ end
 -- The list of a JSON array text whose elements are arrays of `width` texts
 -- (of `width` to `maxWidth` texts when `maxWidth` is given). Raises naming
 -- `what` when the text is not of that form.
+--
+-- A decoded JSON array is a table of the keys 1..n alone and a decoded JSON
+-- object one of text keys alone (its numeric-looking keys stay texts), so
+-- `#row` of an object is 0: for a width of at least one, the length test
+-- refuses every object, and the key walk of M.isList is needed only for a
+-- width of 0.
 function M.decodeRows(text, what, width, maxWidth)
     local list = M.decodeArray(text, what)
     maxWidth = maxWidth or width
+    local walkKeys = width < 1
+    local type = type
     for i = 1, #list do
         local row = list[i]
-        local ok = M.isList(row) and #row >= width and #row <= maxWidth
+        local ok = type(row) == "table"
         if ok then
-            for j = 1, #row do
-                if type(row[j]) ~= "string" then ok = false end
+            local n = #row
+            ok = n >= width and n <= maxWidth and (not walkKeys or M.isList(row))
+            if ok then
+                for j = 1, n do
+                    if type(row[j]) ~= "string" then
+                        ok = false
+                        break
+                    end
+                end
             end
         end
         if not ok then
@@ -407,6 +422,35 @@ function M.checkText(value, what, limit)
     return value
 end
 
+-- True when every text that a JSON text decodes to is well-formed UTF-8
+-- without NUL bytes, so that M.inserter may skip those tests on them (its
+-- `utf8Texts`); false when some text may not be. The whole text is checked
+-- at once: its bytes are well-formed UTF-8 (glibc's decoder behind
+-- lua-iconv, converting to UTF-16, refuses overlong forms, surrogates,
+-- values above U+10FFFF and truncated sequences, as M.utf8Length does; its
+-- conversion to UTF-8 would pass values above U+10FFFF), it holds no NUL
+-- byte and no \u0000 escape. The decoder's other escapes give well-formed
+-- UTF-8: it refuses a lone surrogate escape and joins a pair into one
+-- character. The text is converted in pieces that end after a comma (a
+-- byte no multi-byte sequence holds), so that its copy stays small.
+local iconv = requireModule("iconv")
+local UTF8_PIECE = 65536
+
+function M.jsonTextsAreUtf8(text)
+    if type(text) ~= "string" then return false end
+    if find(text, "\0", 1, true) or find(text, "\\u0000", 1, true) then return false end
+    local ok, converter = pcall(iconv.new, "UTF-16LE", "UTF-8")
+    if not ok or not converter then return false end
+    local pos, n = 1, #text
+    while pos <= n do
+        local stop = find(text, ",", pos + UTF8_PIECE, true) or n
+        local _, err = converter:iconv(text:sub(pos, stop))
+        if err ~= nil then return false end
+        pos = stop + 1
+    end
+    return true
+end
+
 ------------------------------------------------------------------------------
 -- The parameter text
 
@@ -503,9 +547,14 @@ function M.exec(db, sql, ...)
 end
 
 -- A prepared statement run many times (bulk writes); close it when done.
-function M.prepare(db, sql)
+local function prepareStatement(db, sql)
     local st, err = db:prepare(sql)
     if not st then error("SQL prepare failed: " .. tostring(err), 0) end
+    return st
+end
+
+function M.prepare(db, sql)
+    local st = prepareStatement(db, sql)
     return {
         run = function(...)
             local ok, xerr = st:execute(...)
@@ -565,47 +614,81 @@ end
 -- than its column), a number that JSON cannot hold (NaN, infinite), and in
 -- an integer column anything but an integer of the 32-bit range. The names
 -- of the columns for the error texts are made once, not per value.
-function M.inserter(db, tableName, columns)
+-- `utf8Texts` true says that every text run is given is known to be UTF-8
+-- without NUL bytes (M.jsonTextsAreUtf8 of the JSON text they were decoded
+-- from): a text is then only measured against its column, and a text is
+-- refused exactly as without it.
+function M.inserter(db, tableName, columns, utf8Texts)
     local kinds = columnKinds(db, tableName)
     local count = #columns
-    local names, limits, integers, marks = {}, {}, {}, {}
+    local names, limits, plain, marks = {}, {}, {}, {}
     for i = 1, count do
         local kind = kinds[columns[i]] or {}
         names[i] = tableName .. "." .. columns[i]
-        limits[i] = kind.limit or false
-        integers[i] = kind.integer or false
+        limits[i] = kind.limit
+        plain[i] = not kind.integer
         marks[i] = "?"
     end
-    local statement = M.prepare(db, "INSERT INTO " .. tableName .. " (" .. table.concat(columns, ", ")
+    local st = prepareStatement(db, "INSERT INTO " .. tableName .. " (" .. table.concat(columns, ", ")
         .. ") VALUES (" .. table.concat(marks, ", ") .. ")")
-    local find = string.find
+    local type, find, huge = type, string.find, math.huge
+
+    -- Raises when the value of column i is refused.
+    local function check(i, value)
+        local kind = type(value)
+        if kind == "string" then
+            local limit = limits[i]
+            if find(value, "[%z\128-\255]") or (limit and #value > limit) then M.checkText(value, names[i], limit) end
+            if not plain[i] then
+                local n, why = M.toInteger(value)
+                if n == nil then error(names[i] .. " " .. M.argument(value) .. " " .. why, 0) end
+            end
+        elseif kind == "number" then
+            if not plain[i] then
+                local n, why = M.toInteger(value)
+                if n == nil then error(names[i] .. " " .. M.argument(value) .. " " .. why, 0) end
+            elseif value ~= value or value == huge or value == -huge then
+                error(names[i] .. " is not a finite number", 0)
+            end
+        end
+    end
+
+    -- What passes without check(): a text of a text column within its
+    -- length, known to be UTF-8 without NUL bytes (fastLimits), and a whole
+    -- number of the 32-bit range in an integer column (NaN and infinite
+    -- numbers fail the test).
+    local fastLimits, integerColumns = {}, {}
+    for i = 1, count do
+        fastLimits[i] = (utf8Texts and plain[i]) and (limits[i] or huge) or -1
+        integerColumns[i] = not plain[i]
+    end
+    local MIN, MAX = M.INTEGER_MIN, M.INTEGER_MAX
+    local function checkAll(values)
+        for i = 1, count do
+            local value = values[i]
+            local kind = type(value)
+            if kind == "string" then
+                if #value > fastLimits[i] then check(i, value) end
+            elseif kind ~= "number" or not integerColumns[i] or value % 1 ~= 0 or value < MIN or value > MAX then
+                check(i, value)
+            end
+        end
+    end
+    local unpackRow = M.unpack
+    local function runRow(values)
+        checkAll(values)
+        local ok, err = st:execute(unpackRow(values, 1, count))
+        if not ok then error("SQL execute failed: " .. tostring(err), 0) end
+    end
     return {
         run = function(...)
-            local values = { ... }
-            for i = 1, count do
-                local value = values[i]
-                local kind = type(value)
-                if kind == "string" then
-                    local limit = limits[i]
-                    if find(value, "[%z\128-\255]") or (limit and #value > limit) then
-                        M.checkText(value, names[i], limit or nil)
-                    end
-                    if integers[i] then
-                        local n, why = M.toInteger(value)
-                        if n == nil then error(names[i] .. " " .. M.argument(value) .. " " .. why, 0) end
-                    end
-                elseif kind == "number" then
-                    if integers[i] then
-                        local n, why = M.toInteger(value)
-                        if n == nil then error(names[i] .. " " .. M.argument(value) .. " " .. why, 0) end
-                    elseif value ~= value or value == math.huge or value == -math.huge then
-                        error(names[i] .. " is not a finite number", 0)
-                    end
-                end
-            end
-            statement.run(...)
+            checkAll({ ... })
+            local ok, err = st:execute(...)
+            if not ok then error("SQL execute failed: " .. tostring(err), 0) end
         end,
-        close = statement.close,
+        -- run with the values row[1] .. row[count] (a row of a decoded list).
+        runRow = runRow,
+        close = function() st:close() end,
     }
 end
 
