@@ -116,11 +116,12 @@ end
 
 -- Replaces the members of one category by `list` (rows as decodeRows gives
 -- them); a row whose group, market and code came before is skipped.
-local function replaceMembers(db, id, list)
+-- `utf8Texts` as M.inserter takes it.
+local function replaceMembers(db, id, list, utf8Texts)
     pqdb.transaction(db, function()
         pqdb.exec(db, "DELETE FROM pq_conditional_member WHERE category_id = ?", id)
         local insert = pqdb.inserter(db, "pq_conditional_member", { "category_id", "group_code", "code", "market",
-            "name", "date_text", "main_contract", "market_name" })
+            "name", "date_text", "main_contract", "market_name" }, utf8Texts)
         local ok, err = pcall(function()
             local seen = {}
             for i = 1, #list do
@@ -143,7 +144,7 @@ end
 function updateConditionalCategoryTable(idText, rows, param)
     local id = conditionalId(idText)
     local list = decodeRows(rows)
-    replaceMembers(pqdb.open(param), id, list)
+    replaceMembers(pqdb.open(param), id, list, pqdb.jsonTextsAreUtf8(rows))
     return true
 end
 

@@ -89,20 +89,22 @@ end
 function updateGroupingCategoryTable(idText, rowsJson, param)
     local id = categoryId(idText)
     local rows = pqdb.decodeArray(rowsJson, "the member rows")
+    -- A decoded object has no array keys: the length test refuses it.
     for i = 1, #rows do
         local row = rows[i]
-        if not pqdb.isList(row) or (#row ~= 7 and #row ~= 8) then
+        if type(row) ~= "table" or (#row ~= 7 and #row ~= 8) then
             error("member row " .. i .. " is not an array of seven or eight values", 0)
         end
         for j = 1, #row do
             if type(row[j]) ~= "string" then error("value " .. j .. " of member row " .. i .. " is not a text", 0) end
         end
     end
+    local utf8Texts = pqdb.jsonTextsAreUtf8(rowsJson)
     local db = pqdb.open(param)
     pqdb.transaction(db, function()
         pqdb.exec(db, "DELETE FROM pq_grouping_member WHERE category_id = ?", id)
         local insert = pqdb.inserter(db, "pq_grouping_member", { "category_id", "row_no", "row_type", "code",
-            "market", "name", "field5", "field6", "field7", "field8" })
+            "market", "name", "field5", "field6", "field7", "field8" }, utf8Texts)
         local ok, err = pcall(function()
             for i = 1, #rows do
                 local r = rows[i]
