@@ -143,8 +143,9 @@ end
 -- transaction (a malformed list changes nothing). Returns true.
 function updateConditionalCategoryTable(idText, rows, param)
     local id = conditionalId(idText)
+    local utf8Texts = pqdb.jsonTextsAreUtf8(rows)
     local list = decodeRows(rows)
-    replaceMembers(pqdb.open(param), id, list, pqdb.jsonTextsAreUtf8(rows))
+    replaceMembers(pqdb.open(param), id, list, utf8Texts)
     return true
 end
 

@@ -88,6 +88,7 @@ end
 -- rows, each an array of seven or eight texts.
 function updateGroupingCategoryTable(idText, rowsJson, param)
     local id = categoryId(idText)
+    local utf8Texts = pqdb.jsonTextsAreUtf8(rowsJson)
     local rows = pqdb.decodeArray(rowsJson, "the member rows")
     -- A decoded object has no array keys: the length test refuses it.
     for i = 1, #rows do
@@ -99,7 +100,6 @@ function updateGroupingCategoryTable(idText, rowsJson, param)
             if type(row[j]) ~= "string" then error("value " .. j .. " of member row " .. i .. " is not a text", 0) end
         end
     end
-    local utf8Texts = pqdb.jsonTextsAreUtf8(rowsJson)
     local db = pqdb.open(param)
     pqdb.transaction(db, function()
         pqdb.exec(db, "DELETE FROM pq_grouping_member WHERE category_id = ?", id)

@@ -14,9 +14,9 @@ local pqdb = ...
 -- and categories that are not listed keep what they have. All in one
 -- transaction: a malformed text changes nothing. Returns true.
 function updateIndustryCategory(industryText, memberText, param)
+    local utf8Texts = pqdb.jsonTextsAreUtf8(industryText) and pqdb.jsonTextsAreUtf8(memberText)
     local industries = pqdb.decodeRows(industryText, "industry list", 4)
     local members = pqdb.decodeRows(memberText, "industry member list", 3)
-    local utf8Texts = pqdb.jsonTextsAreUtf8(industryText) and pqdb.jsonTextsAreUtf8(memberText)
     local byCategory, order = {}, {}
     -- The id of each category id text met so far (a list names few).
     local idOfText = {}

@@ -21,8 +21,10 @@ local CODE_GROUP_WIDTH = 7
 function updateSysCodeGroup(text, replace, param, mode)
     if type(text) ~= "string" then error("code-group list is not a text", 0) end
     if text == "" then return true end
-    local list = pqdb.decodeRows(text, "code-group list", CODE_GROUP_WIDTH)
+    -- Before decoding: the garbage of the check is then collected before the
+    -- decoded list adds to the memory in use.
     local utf8Texts = pqdb.jsonTextsAreUtf8(text)
+    local list = pqdb.decodeRows(text, "code-group list", CODE_GROUP_WIDTH)
 
     local db = pqdb.open(param)
     pqdb.transaction(db, function()

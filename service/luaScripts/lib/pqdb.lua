@@ -432,7 +432,9 @@ end
 -- byte and no \u0000 escape. The decoder's other escapes give well-formed
 -- UTF-8: it refuses a lone surrogate escape and joins a pair into one
 -- character. The text is converted in pieces that end after a comma (a
--- byte no multi-byte sequence holds), so that its copy stays small.
+-- byte no multi-byte sequence holds), so that its copy stays small; the
+-- writers check a list before they decode it, so that the pieces are
+-- collected before the decoded list adds to the memory in use.
 local iconv = requireModule("iconv")
 local UTF8_PIECE = 65536
 
