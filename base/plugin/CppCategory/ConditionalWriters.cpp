@@ -11,6 +11,7 @@
 // m_conditionalMutex (a script may call back into the membership test,
 // which takes m_conditionalMutex inside the Lua lock).
 #include <boost/thread/locks.hpp>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,18 +61,72 @@ const char* boolText(int value) { return value != 0 ? "true" : "false"; }
 
 }  // namespace
 
-std::string CppCategory::conditionalRowElement(const CInstrumentDetailPtr& instrument, const std::string& passMarket,
-                                               const std::string& passMarketName) {
+namespace {
+
+// What the rows read of one market, made on first use in one run of the
+// writer: its group-code tests and its name (one data-centre lookup and one
+// conversion per market).
+class RowMarkets {
+public:
+    explicit RowMarkets(const boost::shared_ptr<CDataCenter>& dataCenter) : m_dataCenter(dataCenter) {}
+
+    const GroupCodeMarket& testsOf(const std::string& market) {
+        auto it = m_tests.find(market);
+        if (it == m_tests.end()) it = m_tests.emplace(market, GroupCodeMarket(market)).first;
+        return it->second;
+    }
+
+    const MarketName& nameOf(const std::string& market) {
+        auto it = m_names.find(market);
+        if (it == m_names.end()) {
+            CMarketInfoPtr info = m_dataCenter->getMarketInfo(market);
+            it = m_names.emplace(market, MarketName::ofHost(info ? info->m_strName : std::string())).first;
+        }
+        return it->second;
+    }
+
+private:
+    boost::shared_ptr<CDataCenter> m_dataCenter;
+    std::map<std::string, GroupCodeMarket> m_tests;
+    std::map<std::string, MarketName> m_names;
+};
+
+// Appends the row element of a (non-null) instrument in one pass; nothing
+// when no group holds.
+void appendRowElement(std::string& rows, RowMarkets& markets, const CInstrumentDetailPtr& instrument,
+                      const std::string& passMarket) {
     bool marketIsPass = false;
-    const char* group = groupCodeOf(GroupCodeWriter::ConditionalRows, instrument, passMarket, marketIsPass);
+    const GroupCodeMarket& own = markets.testsOf(instrument->ExchangeID);
+    const GroupCodeMarket& pass = markets.testsOf(passMarket);
+    const char* group = groupCodeOf(GroupCodeWriter::ConditionalRows, instrument, own, pass, marketIsPass);
+    if (!group) return;
     std::string element;
-    if (group)
-        appendCodeGroupElement(element, group, instrument->InstrumentID,
-                               marketIsPass ? passMarket : instrument->ExchangeID, instrument->InstrumentName,
-                               instrument->ExpireDate, std::to_string(instrument->MainContract),
-                               MarketName::ofHost(passMarketName));
-    return element;
+    appendCodeGroupElement(element, group, instrument->InstrumentID,
+                           marketIsPass ? passMarket : instrument->ExchangeID, instrument->InstrumentName,
+                           instrument->ExpireDate, std::to_string(instrument->MainContract),
+                           markets.nameOf(passMarket));
+    appendListItem(rows, element);
 }
+
+// One member test of the writer: an instrument of the snapshot under one
+// pass market, with the data centre's instrument of (pass market, code)
+// that the test reads (the instrument itself on its own market) and whether
+// the pass market is an OTC market.
+struct MemberPass {
+    const CInstrumentDetailPtr* instrument;
+    const std::string* market;
+    const CInstrumentDetailPtr* known;
+    bool otcMarket;
+};
+
+// A connect copy pass: the other connect market and the data centre's
+// instrument there.
+struct CopyPass {
+    std::string market;
+    CInstrumentDetailPtr known;
+};
+
+}  // namespace
 
 void CppCategory::writeConditionalCategoryTable() {
     PQ_LOG_PROGRESS(utils::LOG_INFO, "start writeConditionalCategoryTable ");
@@ -79,36 +134,57 @@ void CppCategory::writeConditionalCategoryTable() {
     boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
     InstrumentMap instruments;
     dataCenter->getAllInstruments(instruments);
-    // Market names of this run: one data-centre lookup per market.
-    std::map<std::string, std::string> marketNames;
-    auto marketNameOf = [&](const std::string& market) -> const std::string& {
-        auto it = marketNames.find(market);
-        if (it != marketNames.end()) return it->second;
-        CMarketInfoPtr info = dataCenter->getMarketInfo(market);
-        return marketNames.emplace(market, info ? info->m_strName : std::string()).first->second;
+    RowMarkets markets(dataCenter);
+
+    // The passes of every instrument in the snapshot's key order, made once
+    // for all categories when the first category tests instruments.
+    std::vector<MemberPass> passes;
+    std::deque<CopyPass> copies;
+    bool passesMade = false;
+    auto makePasses = [&]() {
+        passesMade = true;
+        passes.reserve(instruments.size());
+        // OTC markets by market, the last one tried first (the snapshot is
+        // in market order).
+        std::map<std::string, bool> otcMarkets;
+        const std::string* lastMarket = nullptr;
+        bool lastOtc = false;
+        auto isOtc = [&](const std::string& market) {
+            if (lastMarket != nullptr && *lastMarket == market) return lastOtc;
+            auto it = otcMarkets.find(market);
+            if (it == otcMarkets.end()) it = otcMarkets.emplace(market, utils::isOtcMarket(market)).first;
+            lastMarket = &it->first;
+            lastOtc = it->second;
+            return lastOtc;
+        };
+        for (const auto& entry : instruments) {
+            const CInstrumentDetailPtr& inst = entry.second;
+            if (!inst) continue;
+            passes.push_back({&entry.second, &inst->ExchangeID, &entry.second, isOtc(inst->ExchangeID)});
+            if (const char* copy = connectCopyMarket(*inst)) {
+                copies.push_back({copy, dataCenter->getInstrument(copy, inst->InstrumentID)});
+                passes.push_back({&entry.second, &copies.back().market, &copies.back().known,
+                                  isOtc(copies.back().market)});
+            }
+        }
     };
 
     const std::vector<int> ids = getAllConditionalCategoryIds();
-    std::vector<std::string> passes;
     for (int id : ids) {
-        bool exists = false;
-        int scope = 0;
+        boost::shared_ptr<CConditionalCategory> record;
         {
             ExclusiveLock lock(m_conditionalMutex);
             auto it = m_mapConditionalCategories.find(id);
-            if (it != m_mapConditionalCategories.end() && it->second) {
-                exists = true;
-                scope = it->second->m_nScopeCategoryId;
-            }
+            if (it != m_mapConditionalCategories.end()) record = it->second;
         }
         const std::string idText = intToString(id);
 
-        if (exists && categoryids::kScriptDefined.contains(scope)) {
+        if (record && categoryids::kScriptDefined.contains(record->m_nScopeCategoryId)) {
             // The script computes and stores the members of a category
             // scoped to a scripted category itself.
             script::lockedNoResult(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kOpWriteTable), script::genericFailure(),
                                    "updateConditionalCategoryTableFromLuaCategory", m_mysqlConf.toParam(),
-                                   intToString(scope), idText);
+                                   intToString(record->m_nScopeCategoryId), idText);
             continue;
         }
 
@@ -116,19 +192,21 @@ void CppCategory::writeConditionalCategoryTable() {
         // A member test without an answer (its read failed, logged there)
         // would store a guess: the category is not written this round.
         bool unknown = false;
-        for (auto entry = instruments.begin(); entry != instruments.end() && !unknown; ++entry) {
-            const CInstrumentDetailPtr& inst = entry->second;
-            if (!inst) continue;
-            passes.assign(1, inst->ExchangeID);
-            if (const char* copy = connectCopyMarket(*inst)) passes.push_back(copy);
-            for (const std::string& pass : passes) {
-                const MembershipAnswer answer = conditionalAnswer(pass, inst->InstrumentID, inst->InstrumentName, id);
+        // Without a record, or outside the conditional ids, no instrument
+        // is a member. The record is the one taken above for every test.
+        if (record && categoryids::kConditional.contains(id)) {
+            if (!passesMade) makePasses();
+            for (const MemberPass& pass : passes) {
+                const CInstrumentDetailPtr& inst = *pass.instrument;
+                const MembershipAnswer answer =
+                    conditionalAnswer(*record, *pass.market, inst->InstrumentID, inst->InstrumentName, id, *pass.known,
+                                      pass.otcMarket);
                 if (answer == MembershipAnswer::Unknown) {
                     unknown = true;
                     break;
                 }
                 if (answer != MembershipAnswer::Yes) continue;
-                appendListItem(rows, conditionalRowElement(inst, pass, marketNameOf(pass)));
+                appendRowElement(rows, markets, inst, *pass.market);
                 if (!utils::logAccepts(utils::LOG_INFO)) continue;
                 PQ_LOG(utils::LOG_INFO, kOpWriteTable,
                        "[ ExchangeID=%1%, ProductID=%2%, InstrumentID=%3%, InstrumentName=%4%, VolumeMultiple=%5%, "
