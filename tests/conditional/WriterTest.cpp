@@ -90,6 +90,45 @@ TEST_F(ConditionalWriter, RowsOfEveryGroup) {
               "PositionMainContract=0 in conditional category 50002]");
 }
 
+// The pass of a connect copy is tested on the data centre's record of the
+// other connect market, none when it has none; the row is the instrument's.
+TEST_F(ConditionalWriter, ACopyPassIsTestedOnTheOtherMarketsRecord) {
+    addInstrument("HGT", "00001", [](CInstrumentDetail& i) {
+        i.InstrumentType = 5;
+        i.FloatVolumn = 100;
+    });
+    addInstrument("SGT", "00001", [](CInstrumentDetail& i) { i.FloatVolumn = 5; });
+    addInstrument("HGT", "00002", [](CInstrumentDetail& i) {
+        i.InstrumentType = 5;
+        i.FloatVolumn = 200;
+    });
+    addInstrument("SGT", "00003", [](CInstrumentDetail& i) {
+        i.InstrumentType = 5;
+        i.FloatVolumn = 5;
+    });
+    addInstrument("HGT", "00003", [](CInstrumentDetail& i) { i.FloatVolumn = 300; });
+    define(50002, conditionText(1001, 2001, between("50", "1000")));
+    cat().writeConditionalCategoryTable();
+    EXPECT_EQ(rowsOf("50002"),
+              "[[\"7\", \"00001\", \"HGT\", \"00001\", \"\", \"0\", \"沪港通\"], "
+              "[\"7\", \"00002\", \"HGT\", \"00002\", \"\", \"0\", \"沪港通\"], "
+              "[\"7\", \"00003\", \"HGT\", \"00003\", \"\", \"0\", \"沪港通\"], "
+              "[\"7\", \"00003\", \"HGT\", \"00003\", \"\", \"0\", \"沪港通\"]]");
+}
+
+// Market names are read at each run of the writer: a name the host changed
+// between two runs is the new one.
+TEST_F(ConditionalWriter, MarketNamesAreReadAtEachRun) {
+    addInstrument("SH", "600000");
+    define(50002, conditionText(1001, 9999, anyValue()));
+    cat().writeConditionalCategoryTable();
+    EXPECT_EQ(rowsOf("50002"), "[[\"0\", \"600000\", \"SH\", \"600000\", \"\", \"0\", \"上海证券交易所\"]]");
+    market("SH", "上交所");
+    clearCalls();
+    cat().writeConditionalCategoryTable();
+    EXPECT_EQ(rowsOf("50002"), "[[\"0\", \"600000\", \"SH\", \"600000\", \"\", \"0\", \"上交所\"]]");
+}
+
 TEST_F(ConditionalWriter, InstrumentLogLineFields) {
     addInstrument("SH", "600000", [](CInstrumentDetail& i) {
         i.ProductID = 3;
