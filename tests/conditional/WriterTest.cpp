@@ -129,6 +129,25 @@ TEST_F(ConditionalWriter, MarketNamesAreReadAtEachRun) {
     EXPECT_EQ(rowsOf("50002"), "[[\"0\", \"600000\", \"SH\", \"600000\", \"\", \"0\", \"上交所\"]]");
 }
 
+// An instrument that the data centre holds on an OTC market takes an OTC
+// scope as it stands (it has no group, so no row: its log line shows it),
+// the stock markets around it the system test.
+TEST_F(ConditionalWriter, DataCentreInstrumentsOnOtcMarketsTakeTheirScopeAsItStands) {
+    addInstrument("07", "P0001");
+    addInstrument("SH", "600000");
+    addInstrument("OTC", "F0001");
+    define(50004, conditionText(5501, 9999, anyValue()));
+    clearLog();
+    cat().writeConditionalCategoryTable();
+    EXPECT_EQ(rowsOf("50004"), "[]");
+    std::vector<std::string> logged;
+    for (const std::string& line : messagesAt(utils::LOG_INFO)) {
+        const size_t at = line.find("InstrumentID=");
+        if (at != std::string::npos) logged.push_back(line.substr(at, line.find(',', at) - at));
+    }
+    EXPECT_EQ(logged, (std::vector<std::string>{"InstrumentID=P0001", "InstrumentID=F0001"}));
+}
+
 TEST_F(ConditionalWriter, InstrumentLogLineFields) {
     addInstrument("SH", "600000", [](CInstrumentDetail& i) {
         i.ProductID = 3;
