@@ -11,7 +11,6 @@
 // m_conditionalMutex (a script may call back into the membership test,
 // which takes m_conditionalMutex inside the Lua lock).
 #include <boost/thread/locks.hpp>
-#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,19 +107,8 @@ void appendRowElement(std::string& rows, RowMarkets& markets, const CInstrumentD
     appendListItem(rows, element);
 }
 
-// One member test of the writer: an instrument of the snapshot under one
-// pass market, with the data centre's instrument of (pass market, code)
-// that the test reads (the instrument itself on its own market) and whether
-// the pass market is an OTC market.
-struct MemberPass {
-    const CInstrumentDetailPtr* instrument;
-    const std::string* market;
-    const CInstrumentDetailPtr* known;
-    bool otcMarket;
-};
-
 // A connect copy pass: the other connect market and the data centre's
-// instrument there.
+// instrument there, which the member test reads.
 struct CopyPass {
     std::string market;
     CInstrumentDetailPtr known;
@@ -136,38 +124,22 @@ void CppCategory::writeConditionalCategoryTable() {
     dataCenter->getAllInstruments(instruments);
     RowMarkets markets(dataCenter);
 
-    // The passes of every instrument in the snapshot's key order, made once
-    // for all categories when the first category tests instruments.
-    std::vector<MemberPass> passes;
-    std::deque<CopyPass> copies;
-    bool passesMade = false;
-    auto makePasses = [&]() {
-        passesMade = true;
-        passes.reserve(instruments.size());
-        // OTC markets by market, the last one tried first (the snapshot is
-        // in market order).
-        std::map<std::string, bool> otcMarkets;
-        const std::string* lastMarket = nullptr;
-        bool lastOtc = false;
-        auto isOtc = [&](const std::string& market) {
-            if (lastMarket != nullptr && *lastMarket == market) return lastOtc;
-            auto it = otcMarkets.find(market);
-            if (it == otcMarkets.end()) it = otcMarkets.emplace(market, utils::isOtcMarket(market)).first;
-            lastMarket = &it->first;
-            lastOtc = it->second;
-            return lastOtc;
-        };
-        for (const auto& entry : instruments) {
-            const CInstrumentDetailPtr& inst = entry.second;
-            if (!inst) continue;
-            passes.push_back({&entry.second, &inst->ExchangeID, &entry.second, isOtc(inst->ExchangeID)});
-            if (const char* copy = connectCopyMarket(*inst)) {
-                copies.push_back({copy, dataCenter->getInstrument(copy, inst->InstrumentID)});
-                passes.push_back({&entry.second, &copies.back().market, &copies.back().known,
-                                  isOtc(copies.back().market)});
-            }
-        }
+    // Whether a market is an OTC market, once per market; the last market
+    // is tried first (the snapshot is in market order).
+    std::map<std::string, bool> otcMarkets;
+    const std::string* lastMarket = nullptr;
+    bool lastOtc = false;
+    auto isOtc = [&](const std::string& market) {
+        if (lastMarket != nullptr && *lastMarket == market) return lastOtc;
+        auto it = otcMarkets.find(market);
+        if (it == otcMarkets.end()) it = otcMarkets.emplace(market, utils::isOtcMarket(market)).first;
+        lastMarket = &it->first;
+        lastOtc = it->second;
+        return lastOtc;
     };
+    // The connect copy passes in the snapshot's order, each looked up in the
+    // data centre the first time a category reaches it.
+    std::vector<CopyPass> copies;
 
     const std::vector<int> ids = getAllConditionalCategoryIds();
     for (int id : ids) {
@@ -195,19 +167,15 @@ void CppCategory::writeConditionalCategoryTable() {
         // Without a record, or outside the conditional ids, no instrument
         // is a member. The record is the one taken above for every test.
         if (record && categoryids::kConditional.contains(id)) {
-            if (!passesMade) makePasses();
-            for (const MemberPass& pass : passes) {
-                const CInstrumentDetailPtr& inst = *pass.instrument;
+            // One member test; false when it has no answer.
+            auto test = [&](const CInstrumentDetailPtr& inst, const std::string& market,
+                            const CInstrumentDetailPtr& known, bool otcMarket) {
                 const MembershipAnswer answer =
-                    conditionalAnswer(*record, *pass.market, inst->InstrumentID, inst->InstrumentName, id, *pass.known,
-                                      pass.otcMarket);
-                if (answer == MembershipAnswer::Unknown) {
-                    unknown = true;
-                    break;
-                }
-                if (answer != MembershipAnswer::Yes) continue;
-                appendRowElement(rows, markets, inst, *pass.market);
-                if (!utils::logAccepts(utils::LOG_INFO)) continue;
+                    conditionalAnswer(*record, market, inst->InstrumentID, inst->InstrumentName, id, known, otcMarket);
+                if (answer == MembershipAnswer::Unknown) return false;
+                if (answer != MembershipAnswer::Yes) return true;
+                appendRowElement(rows, markets, inst, market);
+                if (!utils::logAccepts(utils::LOG_INFO)) return true;
                 PQ_LOG(utils::LOG_INFO, kOpWriteTable,
                        "[ ExchangeID=%1%, ProductID=%2%, InstrumentID=%3%, InstrumentName=%4%, VolumeMultiple=%5%, "
                        "PriceTick=%6%, PreClose=%7%, UpStopPrice=%8%, DownStopPrice=%9%, IsRecent=%10%, "
@@ -223,6 +191,24 @@ void CppCategory::writeConditionalCategoryTable() {
                        utils::formatDoubleNumber(inst->TotalVolumn, kLoggedDecimals), inst->ExpireDate,
                        inst->DayCountFromIPO, inst->OpenDate, inst->SuspendedType, inst->MainContract,
                        inst->PositionMainContract, id);
+                return true;
+            };
+            size_t copyIndex = 0;
+            for (auto entry = instruments.begin(); entry != instruments.end() && !unknown; ++entry) {
+                const CInstrumentDetailPtr& inst = entry->second;
+                if (!inst) continue;
+                // The instrument on its own market is the data centre's
+                // record of that market and code.
+                if (!test(inst, inst->ExchangeID, inst, isOtc(inst->ExchangeID))) {
+                    unknown = true;
+                    break;
+                }
+                const char* copy = connectCopyMarket(*inst);
+                if (copy == nullptr) continue;
+                if (copyIndex == copies.size())
+                    copies.push_back({copy, dataCenter->getInstrument(copy, inst->InstrumentID)});
+                const CopyPass& pass = copies[copyIndex++];
+                if (!test(inst, pass.market, pass.known, isOtc(pass.market))) unknown = true;
             }
         }
         if (unknown || !otcConditionalCategory(rows, id)) {
