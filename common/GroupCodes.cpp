@@ -8,12 +8,39 @@ namespace pqservice {
 
 namespace {
 
+// The market tests the rows read, in the bit order of GroupCodeMarket.
+enum MarketTest {
+    kNeeq,
+    kStockOption,
+    kFuture,
+    kFutureOption,
+    kAbroadFuture,
+    kStock,
+    kHgt,
+    kSgt,
+    kForeign,
+    kForeignIB,
+    kGold,
+    kBank,
+    kSotc,
+    kMarketTestCount
+};
+
+bool isSotcMarket(const std::string& m) { return compareLengthFirst(m, "SOTC") == 0; }
+
+bool (*const kMarketTests[kMarketTestCount])(const std::string&) = {
+    utils::isNew3BoardMarket, utils::isStockOptionMarket, utils::isFutureMarket, utils::isFutureOptionMarket,
+    utils::isAbroadFutureMarket, utils::isStockMarket, utils::isHGTMarket, utils::isSGTMarket,
+    utils::isForeignMarket, utils::isForeignIBMarket, utils::isGoldMarket, utils::isBankMarket,
+    isSotcMarket,
+};
+static_assert(kMarketTestCount <= 32, "one bit per market test");
+
 // What a row's test reads.
 struct Subject {
-    const std::string& own;   // the instrument's ExchangeID
-    const std::string& pass;  // the market of the current pass
-    const std::string& code;  // the instrument's InstrumentID
-    bool futureOptionCode;    // pqservice::isFutureOptionCode(instrument)
+    const GroupCodeMarket& own;          // tests of the instrument's ExchangeID
+    const GroupCodeMarket& pass;         // tests of the market of the current pass
+    const CInstrumentDetailPtr& instrument;
 };
 
 using Test = bool (*)(const Subject&);
@@ -26,21 +53,21 @@ struct GroupCodeRow {
     const char* codes[4];
 };
 
-bool neeq(const Subject& s) { return utils::isNew3BoardMarket(s.own); }
-bool stockOption(const Subject& s) { return utils::isStockOptionMarket(s.own); }
-bool future(const Subject& s) { return utils::isFutureMarket(s.own); }
-bool futureNotOption(const Subject& s) { return utils::isFutureMarket(s.own) && !s.futureOptionCode; }
-bool abroadFuture(const Subject& s) { return utils::isAbroadFutureMarket(s.own); }
-bool stock(const Subject& s) { return utils::isStockMarket(s.own); }
-bool hgtReal(const Subject& s) { return utils::isHGTMarket(s.pass) && !isGgtVirtualCode(s.code); }
-bool sgtReal(const Subject& s) { return utils::isSGTMarket(s.pass) && !isGgtVirtualCode(s.code); }
-bool foreign(const Subject& s) { return utils::isForeignMarket(s.own); }
-bool foreignIB(const Subject& s) { return utils::isForeignIBMarket(s.own); }
-bool gold(const Subject& s) { return utils::isGoldMarket(s.own); }
-bool futureOption(const Subject& s) { return utils::isFutureOptionMarket(s.own) && s.futureOptionCode; }
-bool bank(const Subject& s) { return utils::isBankMarket(s.own); }
-bool sotc(const Subject& s) { return compareLengthFirst(s.own, "SOTC") == 0; }
-bool repurchase(const Subject& s) { return isRepurchaseCode(s.own, s.code); }
+bool neeq(const Subject& s) { return s.own.is(kNeeq); }
+bool stockOption(const Subject& s) { return s.own.is(kStockOption); }
+bool future(const Subject& s) { return s.own.is(kFuture); }
+bool futureNotOption(const Subject& s) { return s.own.is(kFuture) && !isFutureOptionCode(s.instrument); }
+bool abroadFuture(const Subject& s) { return s.own.is(kAbroadFuture); }
+bool stock(const Subject& s) { return s.own.is(kStock); }
+bool hgtReal(const Subject& s) { return s.pass.is(kHgt) && !isGgtVirtualCode(s.instrument->InstrumentID); }
+bool sgtReal(const Subject& s) { return s.pass.is(kSgt) && !isGgtVirtualCode(s.instrument->InstrumentID); }
+bool foreign(const Subject& s) { return s.own.is(kForeign); }
+bool foreignIB(const Subject& s) { return s.own.is(kForeignIB); }
+bool gold(const Subject& s) { return s.own.is(kGold); }
+bool futureOption(const Subject& s) { return s.own.is(kFutureOption) && isFutureOptionCode(s.instrument); }
+bool bank(const Subject& s) { return s.own.is(kBank); }
+bool sotc(const Subject& s) { return s.own.is(kSotc); }
+bool repurchase(const Subject& s) { return isRepurchaseCode(s.instrument->ExchangeID, s.instrument->InstrumentID); }
 
 // Columns: code-group list, conditional rows, logic-grouping rows, grouping rows.
 const GroupCodeRow kRows[] = {
@@ -73,10 +100,25 @@ const char* connectCopyMarket(const CInstrumentDetail& instrument) {
     return nullptr;
 }
 
+bool GroupCodeMarket::is(int test) const {
+    const uint32_t bit = 1u << test;
+    if ((m_known & bit) == 0) {
+        if (kMarketTests[test](m_market)) m_holds |= bit;
+        m_known |= bit;
+    }
+    return (m_holds & bit) != 0;
+}
+
 const char* groupCodeOf(GroupCodeWriter writer, const CInstrumentDetailPtr& instrument,
                         const std::string& passMarket, bool& marketIsPass) {
-    const Subject subject{instrument->ExchangeID, passMarket, instrument->InstrumentID,
-                          isFutureOptionCode(instrument)};
+    const GroupCodeMarket own(instrument->ExchangeID);
+    const GroupCodeMarket pass(passMarket);
+    return groupCodeOf(writer, instrument, own, pass, marketIsPass);
+}
+
+const char* groupCodeOf(GroupCodeWriter writer, const CInstrumentDetailPtr& instrument, const GroupCodeMarket& own,
+                        const GroupCodeMarket& pass, bool& marketIsPass) {
+    const Subject subject{own, pass, instrument};
     const int column = static_cast<int>(writer);
     marketIsPass = false;
     for (const GroupCodeRow& row : kRows) {
@@ -89,8 +131,18 @@ const char* groupCodeOf(GroupCodeWriter writer, const CInstrumentDetailPtr& inst
 }
 
 bool isRepurchaseCode(const std::string& market, const std::string& code) {
-    return utils::isShanghaiQuotationRepurchase(market, code) || utils::isShenzhenQuotationRepurchase(market, code) ||
-           utils::isSZPledgeRepurchase(market, code) || utils::isSHPledgeRepurchase(market, code);
+    return isRepurchaseKind(utils::codeKindOf(market, code));
+}
+
+// Each of the four host predicates is its kind of utils::codeKindOf.
+bool isRepurchaseKind(utils::ECodeKind kind) {
+    return kind == utils::CK_SH_QUOTE_REPO || kind == utils::CK_SZ_QUOTE_REPO || kind == utils::CK_SZ_PLEDGE_REPO ||
+           kind == utils::CK_SH_PLEDGE_REPO;
+}
+
+// A FICC bond of mode 0: a treasury or corporate bond.
+bool isRepurchaseOrFiccKind(utils::ECodeKind kind) {
+    return isRepurchaseKind(kind) || kind == utils::CK_TREASURY_BOND || kind == utils::CK_CORPORATE_BOND;
 }
 
 }  // namespace pqservice

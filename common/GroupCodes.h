@@ -18,10 +18,14 @@
 //   - the grouping rows know only futures markets ("1", option codes too)
 //     and stock markets ("0").
 //
-// Plain functions: no state, no lock, no log line.
+// Plain functions: no state, no lock, no log line. A writer that codes many
+// instruments of few markets keeps one GroupCodeMarket per market, so that
+// each market test of the table is answered once per market.
+#include <cstdint>
 #include <string>
 
 #include "host/records/Records.h"
+#include "host/utils/Markets.h"
 
 namespace pqservice {
 
@@ -45,8 +49,39 @@ enum class GroupCodeWriter { SysCodeGroupList, ConditionalRows, LogicGroupingRow
 const char* groupCodeOf(GroupCodeWriter writer, const CInstrumentDetailPtr& instrument,
                         const std::string& passMarket, bool& marketIsPass);
 
+// The market tests that the group-code rows read (utils' market predicates),
+// each answered on first use and then kept. Made from a market text; it keeps
+// no reference to it. Not for sharing between threads: a read may fill in an
+// answer.
+class GroupCodeMarket {
+public:
+    explicit GroupCodeMarket(const std::string& market) : m_market(market) {}
+    // Whether market test `test` of GroupCodes.cpp holds for the market.
+    bool is(int test) const;
+
+private:
+    std::string m_market;
+    mutable uint32_t m_known = 0;
+    mutable uint32_t m_holds = 0;
+};
+
+// groupCodeOf above with the market tests of the instrument's ExchangeID read
+// from `own` and those of the pass market from `pass` (both made from those
+// texts; the same object when the pass is the instrument's own market).
+const char* groupCodeOf(GroupCodeWriter writer, const CInstrumentDetailPtr& instrument, const GroupCodeMarket& own,
+                        const GroupCodeMarket& pass, bool& marketIsPass);
+
 // The repurchase codes: quotation or pledge repurchase of Shanghai or
-// Shenzhen, tested in that order.
+// Shenzhen (utils::isShanghaiQuotationRepurchase and the three others).
 bool isRepurchaseCode(const std::string& market, const std::string& code);
+
+// The same test on the code's kind, utils::codeKindOf(market, code), for a
+// caller that reads the kind once for several tests.
+bool isRepurchaseKind(utils::ECodeKind kind);
+
+// The codes the system code-group list gives a further "17" element, on the
+// code's kind: the repurchase codes and the FICC bonds of
+// utils::isFiccBondStock(market, code, 0).
+bool isRepurchaseOrFiccKind(utils::ECodeKind kind);
 
 }  // namespace pqservice

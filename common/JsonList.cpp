@@ -4,15 +4,32 @@
 
 namespace pqservice {
 
+namespace {
+
+// True when every byte is printable ASCII other than '"' and '\\': a text
+// that both helpers give back byte for byte (no conversion, no escape), so
+// that it is appended as it stands.
+bool isPlainJsonText(const std::string& text) {
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void appendJsonQuoted(std::string& out, const std::string& utf8Text) {
     out += '"';
-    out += utils::jsonEscape(utf8Text);
+    if (isPlainJsonText(utf8Text)) out += utf8Text;
+    else out += utils::jsonEscape(utf8Text);
     out += '"';
 }
 
 void appendJsonQuotedGbk(std::string& out, const std::string& gbkText) {
     out += '"';
-    out += utils::jsonTextOfGbk(gbkText);
+    if (isPlainJsonText(gbkText)) out += gbkText;
+    else out += utils::jsonTextOfGbk(gbkText);
     out += '"';
 }
 

@@ -4,8 +4,10 @@
 //
 // Quoting is utils::jsonEscape (a UTF-8 text) or utils::jsonTextOfGbk (a text
 // of the host's code page, converted to UTF-8 first) between double quotes;
-// no writer escapes or converts by hand. Plain functions: no state, no lock,
-// no log line.
+// no writer escapes or converts by hand. A text of printable ASCII without
+// '"' or '\', which both give back as it stands, is appended without a call
+// (the list writers' codes, markets and dates). Plain functions: no state,
+// no lock, no log line.
 #include <string>
 
 namespace pqservice {

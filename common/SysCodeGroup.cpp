@@ -23,11 +23,11 @@ const char* const kShenzhenName = "深圳交易所";
 const char* const kIpoNumber = "2147483647";  // the largest 32-bit signed int
 
 
-// Repurchase and FICC bond codes get a further "17" element; the FICC bond
-// test is this list's own (the logic-grouping rows' "17" has none).
-bool isRepurchaseOrFicc(const std::string& market, const std::string& code) {
-    return isRepurchaseCode(market, code) || utils::isFiccBondStock(market, code, 0);
-}
+// What the list reads of one market: its group-code tests and its name.
+struct ListMarket {
+    GroupCodeMarket tests;
+    MarketName name;
+};
 
 }  // namespace
 
@@ -35,56 +35,87 @@ std::string genSysCodeGroupJson() {
     boost::shared_ptr<TraderCenter> center = TraderCenter::instance();
     boost::shared_ptr<CDataCenter> data = center ? center->getDataCenter() : boost::shared_ptr<CDataCenter>();
 
-    std::string result;
+    // The list is written in place: "[", the elements joined by ", ", "]".
+    std::string result = "[";
+    bool any = false;
+    auto nextElement = [&]() {
+        if (any) result += ", ";
+        any = true;
+    };
     if (data) {
         InstrumentMap instruments;
         data->getAllInstruments(instruments);
-        result.reserve(instruments.size() * 64);
+        result.reserve(instruments.size() * 80);
 
-        // Market names of this call only: one data-centre lookup per market.
-        std::map<std::string, std::string> marketNames;
-        auto marketNameOf = [&](const std::string& market) -> const std::string& {
-            auto it = marketNames.find(market);
-            if (it != marketNames.end()) return it->second;
-            CMarketInfoPtr info = data->getMarketInfo(market);
-            return marketNames.emplace(market, info ? info->m_strName : std::string()).first->second;
+        // The markets of this call only: one data-centre lookup, one
+        // conversion of the name and one answer of each market test per
+        // market. Instruments come in key order, so the market of the last
+        // pass is tried first.
+        std::map<std::string, ListMarket> markets;
+        const std::string* lastMarket = nullptr;
+        const ListMarket* last = nullptr;
+        auto marketOf = [&](const std::string& market) -> const ListMarket& {
+            if (last != nullptr && *lastMarket == market) return *last;
+            auto it = markets.find(market);
+            if (it == markets.end()) {
+                CMarketInfoPtr info = data->getMarketInfo(market);
+                it = markets
+                         .emplace(market, ListMarket{GroupCodeMarket(market),
+                                                     MarketName::ofHost(info ? info->m_strName : std::string())})
+                         .first;
+            }
+            lastMarket = &it->first;
+            last = &it->second;
+            return *last;
         };
 
-        std::vector<std::string> passes;
-        std::string element;
+        std::string copyMarket;
         for (const auto& entry : instruments) {
             const CInstrumentDetailPtr& inst = entry.second;
             if (!inst) continue;
             const std::string& own = inst->ExchangeID;
             const std::string& code = inst->InstrumentID;
 
-            passes.assign(1, own);
-            if (const char* copy = connectCopyMarket(*inst)) passes.push_back(copy);
+            const char* copy = connectCopyMarket(*inst);
+            if (copy) copyMarket = copy;
+            const std::string* passes[] = {&own, copy ? &copyMarket : nullptr};
 
-            const bool repurchase = isRepurchaseOrFicc(own, code);
+            // Repurchase and FICC bond codes get a further "17" element; the
+            // FICC bond test is this list's own (the logic-grouping rows'
+            // "17" has none).
+            const bool repurchase = isRepurchaseOrFiccKind(utils::codeKindOf(own, code));
             const std::string number = std::to_string(inst->MainContract);
 
-            for (const std::string& pass : passes) {
-                const std::string& marketName = marketNameOf(pass);
-                element.clear();
+            for (const std::string* pass : passes) {
+                if (pass == nullptr) continue;
+                const ListMarket& ownMarket = marketOf(own);
+                const ListMarket& passMarket = pass == &own ? ownMarket : marketOf(*pass);
                 bool marketIsPass = false;
-                const char* group = groupCodeOf(GroupCodeWriter::SysCodeGroupList, inst, pass, marketIsPass);
-                const MarketName utf8Name = MarketName::ofHost(marketName);
-                if (group)
-                    appendCodeGroupElement(element, group, code, marketIsPass ? pass : own, inst->InstrumentName,
-                                           inst->ExpireDate, number, utf8Name);
-                if (repurchase) {
-                    if (!element.empty()) element += ", ";
-                    appendCodeGroupElement(element, "17", code, own, inst->InstrumentName, inst->ExpireDate, number, utf8Name);
+                const char* group = groupCodeOf(GroupCodeWriter::SysCodeGroupList, inst, ownMarket.tests,
+                                                passMarket.tests, marketIsPass);
+                if (group) {
+                    nextElement();
+                    appendCodeGroupElement(result, group, code, marketIsPass ? *pass : own, inst->InstrumentName,
+                                           inst->ExpireDate, number, passMarket.name);
                 }
-                appendListItem(result, element);
+                if (repurchase) {
+                    nextElement();
+                    appendCodeGroupElement(result, "17", code, own, inst->InstrumentName, inst->ExpireDate, number,
+                                           passMarket.name);
+                }
             }
         }
     }
 
-    otcSysCodeGroupJson(result);
-    offIPOIssuanceInfoSysCodeGroupJson(result);
-    return "[" + result + "]";
+    std::string tail;
+    otcSysCodeGroupJson(tail);
+    offIPOIssuanceInfoSysCodeGroupJson(tail);
+    if (!tail.empty()) {
+        nextElement();
+        result += tail;
+    }
+    result += ']';
+    return result;
 }
 
 void otcSysCodeGroupJson(std::string& text) {
@@ -158,10 +189,10 @@ int compareLengthFirst(const std::string& a, const std::string& b) {
 namespace {
 
 // ["group", "f1", ..., "f5", "marketName"]: the host texts converted to UTF-8
-// and escaped one by one, the market name escaped as it stands.
+// and escaped one by one, the market name quoted as it was made.
 void appendElement(std::string& out, const char* group, const std::string& code, const std::string& market,
                    const std::string& name, const std::string& date, const std::string& number,
-                   const std::string& utf8MarketName) {
+                   const std::string& quotedMarketName) {
     const std::string* fields[] = {&code, &market, &name, &date, &number};
     out += "[\"";
     out += group;
@@ -171,7 +202,7 @@ void appendElement(std::string& out, const char* group, const std::string& code,
         appendJsonQuotedGbk(out, *f);
     }
     out += ", ";
-    appendJsonQuoted(out, utf8MarketName);
+    out += quotedMarketName;
     out += ']';
 }
 
@@ -183,10 +214,12 @@ MarketName MarketName::ofHost(const std::string& gbk) {
     return MarketName(std::move(utf8));
 }
 
+MarketName::MarketName(std::string utf8) : m_utf8(std::move(utf8)) { appendJsonQuoted(m_quoted, m_utf8); }
+
 void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
                             const std::string& name, const std::string& date, const std::string& number,
                             const MarketName& marketName) {
-    appendElement(out, group, code, market, name, date, number, marketName.utf8Text());
+    appendElement(out, group, code, market, name, date, number, marketName.quotedText());
 }
 
 }  // namespace pqservice

@@ -56,10 +56,14 @@ public:
     static MarketName ofHost(const std::string& gbk);
     static MarketName utf8(std::string text) { return MarketName(std::move(text)); }
     const std::string& utf8Text() const { return m_utf8; }
+    // The UTF-8 text JSON-escaped between double quotes (appendJsonQuoted),
+    // made once with the name.
+    const std::string& quotedText() const { return m_quoted; }
 
 private:
-    explicit MarketName(std::string utf8) : m_utf8(std::move(utf8)) {}
+    explicit MarketName(std::string utf8);
     std::string m_utf8;
+    std::string m_quoted;
 };
 
 // Appends one code-group element ["group", "code", "market", "name", "date",

@@ -1,10 +1,12 @@
 // The group-code table, read by each writer's column, and the connect copy.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "common/GroupCodes.h"
 #include "host/records/Records.h"
+#include "host/utils/Markets.h"
 
 namespace {
 
@@ -68,6 +70,69 @@ TEST(GroupCodes, EachWriterReadsItsOwnColumn) {
             }
         }
     }
+}
+
+// A writer keeps one GroupCodeMarket per market for all its instruments:
+// read again and again, in the order of other rows and columns, each answers
+// as a market made afresh for the one call.
+TEST(GroupCodes, KeptMarketsAnswerAsFreshOnes) {
+    const char* const markets[] = {"SH", "SZ", "NEEQ", "SHO", "SHFE", "SFO", "OF", "HGT", "SGT",
+                                   "CFETS", "SGE", "BANK", "SOTC", "OTC", "WSS", "sotc", ""};
+    const char* const codes[] = {"600000", "204001", "00700", "99001", "cu2506", "cu2506C70000", "430001", "X1"};
+    const GroupCodeWriter writers[] = {GroupCodeWriter::SysCodeGroupList, GroupCodeWriter::ConditionalRows,
+                                       GroupCodeWriter::LogicGroupingRows, GroupCodeWriter::GroupingRows};
+    std::map<std::string, GroupCodeMarket> kept;
+    auto keptOf = [&](const std::string& market) -> const GroupCodeMarket& {
+        return kept.emplace(market, GroupCodeMarket(market)).first->second;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const char* market : markets) {
+            for (const char* code : codes) {
+                const CInstrumentDetailPtr inst = instrument(market, code);
+                for (const char* pass : {market, "HGT", "SGT"}) {
+                    for (GroupCodeWriter writer : writers) {
+                        bool freshIsPass = false;
+                        bool keptIsPass = false;
+                        const char* fresh = groupCodeOf(writer, inst, pass, freshIsPass);
+                        const char* got = groupCodeOf(writer, inst, keptOf(market), keptOf(pass), keptIsPass);
+                        EXPECT_EQ(codeText(fresh), codeText(got))
+                            << market << " " << code << " pass " << pass << " column " << static_cast<int>(writer);
+                        EXPECT_EQ(freshIsPass, keptIsPass) << market << " " << code << " pass " << pass;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The repurchase tests read one code kind; they agree with the host's own
+// predicates on every market and code shape of its code table.
+TEST(GroupCodes, RepurchaseAndFiccKindsAgreeWithTheHostPredicates) {
+    const char* const markets[] = {"SH", "SZ", "BJ", "NEEQ", "BANK", "HGT", "SHFE", ""};
+    int repurchases = 0;
+    int ficc = 0;
+    for (const char* market : markets) {
+        for (int prefix = 0; prefix < 10000; ++prefix) {
+            std::string four = std::to_string(prefix);
+            four.insert(0, 4 - four.size(), '0');
+            for (const std::string& code : {four + "01", four + "1", four + "001", four, std::string("GC") + four}) {
+                const bool repurchase = utils::isShanghaiQuotationRepurchase(market, code) ||
+                                        utils::isShenzhenQuotationRepurchase(market, code) ||
+                                        utils::isSZPledgeRepurchase(market, code) ||
+                                        utils::isSHPledgeRepurchase(market, code);
+                const bool listed = repurchase || utils::isFiccBondStock(market, code, 0);
+                const utils::ECodeKind kind = utils::codeKindOf(market, code);
+                ASSERT_EQ(repurchase, isRepurchaseCode(market, code)) << market << " " << code;
+                ASSERT_EQ(repurchase, isRepurchaseKind(kind)) << market << " " << code;
+                ASSERT_EQ(listed, isRepurchaseOrFiccKind(kind)) << market << " " << code;
+                repurchases += repurchase ? 1 : 0;
+                ficc += listed && !repurchase ? 1 : 0;
+            }
+        }
+    }
+    // Every kind of both tests was met.
+    EXPECT_GT(repurchases, 0);
+    EXPECT_GT(ficc, 0);
 }
 
 TEST(GroupCodes, ConnectCopyOnlyForTypeFiveOnAConnectMarket) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/JsonList.h"
 #include "common/SysCodeGroup.h"
 #include "host/records/Records.h"
 #include "host/utils/Text.h"
@@ -134,6 +135,46 @@ TEST_F(SysCodeGroup, EachGroupTestInItsOrder) {
         addMarketName("SGT", "深港通");
         dataCenter()->addInstrument(row.inst);
         EXPECT_EQ(genSysCodeGroupJson(), row.expected);
+    }
+}
+
+// The market names are read per call and per pass: a connect copy pass takes
+// the other market's name, the next instrument its own again, and a name
+// the host changed between two calls is the new one.
+TEST_F(SysCodeGroup, MarketNamesPerPassAndPerCall) {
+    dataCenter()->addInstrument(instrument("HGT", "00700", "tx", 5));
+    dataCenter()->addInstrument(instrument("HGT", "00701", "ty"));
+    dataCenter()->addInstrument(instrument("SGT", "00702", "tz"));
+    const std::string before = list({el({"7", "00700", "HGT", "tx", "", "0", "沪港通"}),
+                                     el({"10", "00700", "SGT", "tx", "", "0", "深港通"}),
+                                     el({"7", "00701", "HGT", "ty", "", "0", "沪港通"}),
+                                     el({"10", "00702", "SGT", "tz", "", "0", "深港通"})});
+    EXPECT_EQ(genSysCodeGroupJson(), before);
+
+    addMarketName("HGT", "沪股通");
+    EXPECT_EQ(genSysCodeGroupJson(), list({el({"7", "00700", "HGT", "tx", "", "0", "沪股通"}),
+                                           el({"10", "00700", "SGT", "tx", "", "0", "深港通"}),
+                                           el({"7", "00701", "HGT", "ty", "", "0", "沪股通"}),
+                                           el({"10", "00702", "SGT", "tz", "", "0", "深港通"})}));
+}
+
+// Plain texts are appended as they stand, every other one through the
+// escaping helpers: for each byte, alone and between letters, and for GBK
+// pairs whose second byte is '\\', the quoted text is the helpers'.
+TEST(JsonList, QuotedTextsAreTheHelpersTexts) {
+    std::vector<std::string> texts = {"", "600000", "SH", "2024-01-02", "a b", "\xd5\x5c", "\xb0\xa1x"};
+    for (int c = 0; c < 256; ++c) {
+        const std::string byte(1, static_cast<char>(c));
+        texts.push_back(byte);
+        texts.push_back("a" + byte + "z");
+    }
+    for (const std::string& text : texts) {
+        std::string quoted = "x";
+        appendJsonQuoted(quoted, text);
+        EXPECT_EQ(quoted, "x\"" + utils::jsonEscape(text) + "\"") << text;
+        std::string quotedGbk = "x";
+        appendJsonQuotedGbk(quotedGbk, text);
+        EXPECT_EQ(quotedGbk, "x\"" + utils::jsonTextOfGbk(text) + "\"") << text;
     }
 }
 

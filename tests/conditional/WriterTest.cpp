@@ -90,6 +90,64 @@ TEST_F(ConditionalWriter, RowsOfEveryGroup) {
               "PositionMainContract=0 in conditional category 50002]");
 }
 
+// The pass of a connect copy is tested on the data centre's record of the
+// other connect market, none when it has none; the row is the instrument's.
+TEST_F(ConditionalWriter, ACopyPassIsTestedOnTheOtherMarketsRecord) {
+    addInstrument("HGT", "00001", [](CInstrumentDetail& i) {
+        i.InstrumentType = 5;
+        i.FloatVolumn = 100;
+    });
+    addInstrument("SGT", "00001", [](CInstrumentDetail& i) { i.FloatVolumn = 5; });
+    addInstrument("HGT", "00002", [](CInstrumentDetail& i) {
+        i.InstrumentType = 5;
+        i.FloatVolumn = 200;
+    });
+    addInstrument("SGT", "00003", [](CInstrumentDetail& i) {
+        i.InstrumentType = 5;
+        i.FloatVolumn = 5;
+    });
+    addInstrument("HGT", "00003", [](CInstrumentDetail& i) { i.FloatVolumn = 300; });
+    define(50002, conditionText(1001, 2001, between("50", "1000")));
+    cat().writeConditionalCategoryTable();
+    EXPECT_EQ(rowsOf("50002"),
+              "[[\"7\", \"00001\", \"HGT\", \"00001\", \"\", \"0\", \"沪港通\"], "
+              "[\"7\", \"00002\", \"HGT\", \"00002\", \"\", \"0\", \"沪港通\"], "
+              "[\"7\", \"00003\", \"HGT\", \"00003\", \"\", \"0\", \"沪港通\"], "
+              "[\"7\", \"00003\", \"HGT\", \"00003\", \"\", \"0\", \"沪港通\"]]");
+}
+
+// Market names are read at each run of the writer: a name the host changed
+// between two runs is the new one.
+TEST_F(ConditionalWriter, MarketNamesAreReadAtEachRun) {
+    addInstrument("SH", "600000");
+    define(50002, conditionText(1001, 9999, anyValue()));
+    cat().writeConditionalCategoryTable();
+    EXPECT_EQ(rowsOf("50002"), "[[\"0\", \"600000\", \"SH\", \"600000\", \"\", \"0\", \"上海证券交易所\"]]");
+    market("SH", "上交所");
+    clearCalls();
+    cat().writeConditionalCategoryTable();
+    EXPECT_EQ(rowsOf("50002"), "[[\"0\", \"600000\", \"SH\", \"600000\", \"\", \"0\", \"上交所\"]]");
+}
+
+// An instrument that the data centre holds on an OTC market takes an OTC
+// scope as it stands (it has no group, so no row: its log line shows it),
+// the stock markets around it the system test.
+TEST_F(ConditionalWriter, DataCentreInstrumentsOnOtcMarketsTakeTheirScopeAsItStands) {
+    addInstrument("07", "P0001");
+    addInstrument("SH", "600000");
+    addInstrument("OTC", "F0001");
+    define(50004, conditionText(5501, 9999, anyValue()));
+    clearLog();
+    cat().writeConditionalCategoryTable();
+    EXPECT_EQ(rowsOf("50004"), "[]");
+    std::vector<std::string> logged;
+    for (const std::string& line : messagesAt(utils::LOG_INFO)) {
+        const size_t at = line.find("InstrumentID=");
+        if (at != std::string::npos) logged.push_back(line.substr(at, line.find(',', at) - at));
+    }
+    EXPECT_EQ(logged, (std::vector<std::string>{"InstrumentID=P0001", "InstrumentID=F0001"}));
+}
+
 TEST_F(ConditionalWriter, InstrumentLogLineFields) {
     addInstrument("SH", "600000", [](CInstrumentDetail& i) {
         i.ProductID = 3;

@@ -322,22 +322,27 @@ MembershipAnswer CppCategory::conditionalAnswer(const std::string& market, const
     }
     if (!record) return MembershipAnswer::No;
     CInstrumentDetailPtr instrument = TraderCenter::instance()->getDataCenter()->getInstrument(market, code);
+    return conditionalAnswer(*record, market, code, name, id, instrument, utils::isOtcMarket(market));
+}
+
+MembershipAnswer CppCategory::conditionalAnswer(const CConditionalCategory& record, const std::string& market,
+                                                const std::string& code, const std::string& name, int id,
+                                                const CInstrumentDetailPtr& instrument, bool otcMarket) const {
     const MembershipAnswer scope =
-        conditionalScopeAnswer(market, code, name, instrument != nullptr, record->m_nScopeCategoryId);
+        conditionalScopeAnswer(market, code, name, instrument != nullptr, otcMarket, record.m_nScopeCategoryId);
     if (scope != MembershipAnswer::Yes) return scope;
     // A getter that could not read its value (a failed read of the script
     // category service, logged there) makes the answer unknown; a getter
     // without a value is a no.
     const uint64_t failedBefore = LuaCategory::failedReadCount();
-    if (isConditionMet(market, code, id, *record, instrument)) return MembershipAnswer::Yes;
+    if (isConditionMet(market, code, id, record, instrument)) return MembershipAnswer::Yes;
     return LuaCategory::failedReadCount() != failedBefore ? MembershipAnswer::Unknown : MembershipAnswer::No;
 }
 
 MembershipAnswer CppCategory::conditionalScopeAnswer(const std::string& market, const std::string& code,
                                                      const std::string& name, bool instrumentExists,
-                                                     int scopeId) const {
-    const bool otc = utils::isOtcMarket(market);
-    if (!otc && instrumentExists) {
+                                                     bool otcMarket, int scopeId) const {
+    if (!otcMarket && instrumentExists) {
         MembershipAnswer answer = MembershipAnswer::No;
         if (categoryids::kSystemScopes.contains(scopeId) || categoryids::isRating(scopeId)) {
             answer = baseAnswer(market, code, name, scopeId);
@@ -349,7 +354,7 @@ MembershipAnswer CppCategory::conditionalScopeAnswer(const std::string& market, 
     }
     // OTC instruments are not in the data centre: their scope categories
     // (5500 to 5599) are taken as they stand.
-    return membershipOf(otc && categoryids::kForexScopes.contains(scopeId));
+    return membershipOf(otcMarket && categoryids::kForexScopes.contains(scopeId));
 }
 
 bool CppCategory::isConditionMet(const std::string& market, const std::string& code, int id,

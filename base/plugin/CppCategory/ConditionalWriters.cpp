@@ -60,18 +60,61 @@ const char* boolText(int value) { return value != 0 ? "true" : "false"; }
 
 }  // namespace
 
-std::string CppCategory::conditionalRowElement(const CInstrumentDetailPtr& instrument, const std::string& passMarket,
-                                               const std::string& passMarketName) {
+namespace {
+
+// What the rows read of one market, made on first use in one run of the
+// writer: its group-code tests and its name (one data-centre lookup and one
+// conversion per market).
+class RowMarkets {
+public:
+    explicit RowMarkets(const boost::shared_ptr<CDataCenter>& dataCenter) : m_dataCenter(dataCenter) {}
+
+    const GroupCodeMarket& testsOf(const std::string& market) {
+        auto it = m_tests.find(market);
+        if (it == m_tests.end()) it = m_tests.emplace(market, GroupCodeMarket(market)).first;
+        return it->second;
+    }
+
+    const MarketName& nameOf(const std::string& market) {
+        auto it = m_names.find(market);
+        if (it == m_names.end()) {
+            CMarketInfoPtr info = m_dataCenter->getMarketInfo(market);
+            it = m_names.emplace(market, MarketName::ofHost(info ? info->m_strName : std::string())).first;
+        }
+        return it->second;
+    }
+
+private:
+    boost::shared_ptr<CDataCenter> m_dataCenter;
+    std::map<std::string, GroupCodeMarket> m_tests;
+    std::map<std::string, MarketName> m_names;
+};
+
+// Appends the row element of a (non-null) instrument in one pass; nothing
+// when no group holds.
+void appendRowElement(std::string& rows, RowMarkets& markets, const CInstrumentDetailPtr& instrument,
+                      const std::string& passMarket) {
     bool marketIsPass = false;
-    const char* group = groupCodeOf(GroupCodeWriter::ConditionalRows, instrument, passMarket, marketIsPass);
+    const GroupCodeMarket& own = markets.testsOf(instrument->ExchangeID);
+    const GroupCodeMarket& pass = markets.testsOf(passMarket);
+    const char* group = groupCodeOf(GroupCodeWriter::ConditionalRows, instrument, own, pass, marketIsPass);
+    if (!group) return;
     std::string element;
-    if (group)
-        appendCodeGroupElement(element, group, instrument->InstrumentID,
-                               marketIsPass ? passMarket : instrument->ExchangeID, instrument->InstrumentName,
-                               instrument->ExpireDate, std::to_string(instrument->MainContract),
-                               MarketName::ofHost(passMarketName));
-    return element;
+    appendCodeGroupElement(element, group, instrument->InstrumentID,
+                           marketIsPass ? passMarket : instrument->ExchangeID, instrument->InstrumentName,
+                           instrument->ExpireDate, std::to_string(instrument->MainContract),
+                           markets.nameOf(passMarket));
+    appendListItem(rows, element);
 }
+
+// A connect copy pass: the other connect market and the data centre's
+// instrument there, which the member test reads.
+struct CopyPass {
+    std::string market;
+    CInstrumentDetailPtr known;
+};
+
+}  // namespace
 
 void CppCategory::writeConditionalCategoryTable() {
     PQ_LOG_PROGRESS(utils::LOG_INFO, "start writeConditionalCategoryTable ");
@@ -79,36 +122,41 @@ void CppCategory::writeConditionalCategoryTable() {
     boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
     InstrumentMap instruments;
     dataCenter->getAllInstruments(instruments);
-    // Market names of this run: one data-centre lookup per market.
-    std::map<std::string, std::string> marketNames;
-    auto marketNameOf = [&](const std::string& market) -> const std::string& {
-        auto it = marketNames.find(market);
-        if (it != marketNames.end()) return it->second;
-        CMarketInfoPtr info = dataCenter->getMarketInfo(market);
-        return marketNames.emplace(market, info ? info->m_strName : std::string()).first->second;
+    RowMarkets markets(dataCenter);
+
+    // Whether a market is an OTC market, once per market; the last market
+    // is tried first (the snapshot is in market order).
+    std::map<std::string, bool> otcMarkets;
+    const std::string* lastMarket = nullptr;
+    bool lastOtc = false;
+    auto isOtc = [&](const std::string& market) {
+        if (lastMarket != nullptr && *lastMarket == market) return lastOtc;
+        auto it = otcMarkets.find(market);
+        if (it == otcMarkets.end()) it = otcMarkets.emplace(market, utils::isOtcMarket(market)).first;
+        lastMarket = &it->first;
+        lastOtc = it->second;
+        return lastOtc;
     };
+    // The connect copy passes in the snapshot's order, each looked up in the
+    // data centre the first time a category reaches it.
+    std::vector<CopyPass> copies;
 
     const std::vector<int> ids = getAllConditionalCategoryIds();
-    std::vector<std::string> passes;
     for (int id : ids) {
-        bool exists = false;
-        int scope = 0;
+        boost::shared_ptr<CConditionalCategory> record;
         {
             ExclusiveLock lock(m_conditionalMutex);
             auto it = m_mapConditionalCategories.find(id);
-            if (it != m_mapConditionalCategories.end() && it->second) {
-                exists = true;
-                scope = it->second->m_nScopeCategoryId;
-            }
+            if (it != m_mapConditionalCategories.end()) record = it->second;
         }
         const std::string idText = intToString(id);
 
-        if (exists && categoryids::kScriptDefined.contains(scope)) {
+        if (record && categoryids::kScriptDefined.contains(record->m_nScopeCategoryId)) {
             // The script computes and stores the members of a category
             // scoped to a scripted category itself.
             script::lockedNoResult(m_luaMutex, &m_pLuaState, PQ_LOG_SITE(kOpWriteTable), script::genericFailure(),
                                    "updateConditionalCategoryTableFromLuaCategory", m_mysqlConf.toParam(),
-                                   intToString(scope), idText);
+                                   intToString(record->m_nScopeCategoryId), idText);
             continue;
         }
 
@@ -116,20 +164,18 @@ void CppCategory::writeConditionalCategoryTable() {
         // A member test without an answer (its read failed, logged there)
         // would store a guess: the category is not written this round.
         bool unknown = false;
-        for (auto entry = instruments.begin(); entry != instruments.end() && !unknown; ++entry) {
-            const CInstrumentDetailPtr& inst = entry->second;
-            if (!inst) continue;
-            passes.assign(1, inst->ExchangeID);
-            if (const char* copy = connectCopyMarket(*inst)) passes.push_back(copy);
-            for (const std::string& pass : passes) {
-                const MembershipAnswer answer = conditionalAnswer(pass, inst->InstrumentID, inst->InstrumentName, id);
-                if (answer == MembershipAnswer::Unknown) {
-                    unknown = true;
-                    break;
-                }
-                if (answer != MembershipAnswer::Yes) continue;
-                appendListItem(rows, conditionalRowElement(inst, pass, marketNameOf(pass)));
-                if (!utils::logAccepts(utils::LOG_INFO)) continue;
+        // Without a record, or outside the conditional ids, no instrument
+        // is a member. The record is the one taken above for every test.
+        if (record && categoryids::kConditional.contains(id)) {
+            // One member test; false when it has no answer.
+            auto test = [&](const CInstrumentDetailPtr& inst, const std::string& market,
+                            const CInstrumentDetailPtr& known, bool otcMarket) {
+                const MembershipAnswer answer =
+                    conditionalAnswer(*record, market, inst->InstrumentID, inst->InstrumentName, id, known, otcMarket);
+                if (answer == MembershipAnswer::Unknown) return false;
+                if (answer != MembershipAnswer::Yes) return true;
+                appendRowElement(rows, markets, inst, market);
+                if (!utils::logAccepts(utils::LOG_INFO)) return true;
                 PQ_LOG(utils::LOG_INFO, kOpWriteTable,
                        "[ ExchangeID=%1%, ProductID=%2%, InstrumentID=%3%, InstrumentName=%4%, VolumeMultiple=%5%, "
                        "PriceTick=%6%, PreClose=%7%, UpStopPrice=%8%, DownStopPrice=%9%, IsRecent=%10%, "
@@ -145,6 +191,24 @@ void CppCategory::writeConditionalCategoryTable() {
                        utils::formatDoubleNumber(inst->TotalVolumn, kLoggedDecimals), inst->ExpireDate,
                        inst->DayCountFromIPO, inst->OpenDate, inst->SuspendedType, inst->MainContract,
                        inst->PositionMainContract, id);
+                return true;
+            };
+            size_t copyIndex = 0;
+            for (auto entry = instruments.begin(); entry != instruments.end() && !unknown; ++entry) {
+                const CInstrumentDetailPtr& inst = entry->second;
+                if (!inst) continue;
+                // The instrument on its own market is the data centre's
+                // record of that market and code.
+                if (!test(inst, inst->ExchangeID, inst, isOtc(inst->ExchangeID))) {
+                    unknown = true;
+                    break;
+                }
+                const char* copy = connectCopyMarket(*inst);
+                if (copy == nullptr) continue;
+                if (copyIndex == copies.size())
+                    copies.push_back({copy, dataCenter->getInstrument(copy, inst->InstrumentID)});
+                const CopyPass& pass = copies[copyIndex++];
+                if (!test(inst, pass.market, pass.known, isOtc(pass.market))) unknown = true;
             }
         }
         if (unknown || !otcConditionalCategory(rows, id)) {

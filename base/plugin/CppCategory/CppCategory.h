@@ -578,17 +578,22 @@ private:
     // not be read (isStockInConditionalCategory answers false for it).
     MembershipAnswer conditionalAnswer(const std::string& market, const std::string& code, const std::string& name,
                                        int id) const;
-    // Whether (market, code) passes the scope test of a conditional category.
+    // The same test for a record taken from the store for `id`, the data
+    // centre's instrument of (market, code) (null when it has none) and
+    // utils::isOtcMarket(market), for a caller that tests many instruments
+    // against one record.
+    MembershipAnswer conditionalAnswer(const CConditionalCategory& record, const std::string& market,
+                                       const std::string& code, const std::string& name, int id,
+                                       const boost::shared_ptr<CInstrumentDetail>& instrument, bool otcMarket) const;
+    // Whether (market, code) passes the scope test of a conditional category;
+    // `otcMarket` is utils::isOtcMarket(market).
     MembershipAnswer conditionalScopeAnswer(const std::string& market, const std::string& code,
-                                            const std::string& name, bool instrumentExists, int scopeId) const;
+                                            const std::string& name, bool instrumentExists, bool otcMarket,
+                                            int scopeId) const;
     // The measure-and-compare step of the conditional test for one record.
     bool isConditionMet(const std::string& market, const std::string& code, int id,
                         const CConditionalCategory& condition,
                         const boost::shared_ptr<CInstrumentDetail>& instrument) const;
-    // The row element of a (non-null) instrument in one pass of the
-    // conditional table writer (empty when no group holds).
-    static std::string conditionalRowElement(const boost::shared_ptr<CInstrumentDetail>& instrument,
-                                             const std::string& passMarket, const std::string& passMarketName);
 
     // ---- grouping and logic-grouping categories (Grouping.cpp, LogicGrouping.cpp,
     //      GroupMembership.cpp, NestTopology.cpp) ----
