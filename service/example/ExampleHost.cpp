@@ -9,6 +9,7 @@
 #include <log4cxx/level.h>
 #include <log4cxx/logger.h>
 #include <lua.hpp>
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -162,11 +163,12 @@ bool ExampleHost::start(const Options& options, std::ostream& out, std::string& 
         std::vector<std::string> marketList;
         std::set<std::string> seenMarkets;
         for (const auto& inst : universe.instruments) {
-            if (seenMarkets.insert(inst->ExchangeID).second) marketList.push_back(inst->ExchangeID);
-            m_mapInstrumentIndex[{inst->ExchangeID, inst->InstrumentID}] = m_vecInstruments.size();
-            m_mapCodeIndex[inst->InstrumentID].push_back(m_vecInstruments.size());
-            m_vecInstruments.push_back(Instrument{inst->ExchangeID, inst->InstrumentID, inst->InstrumentName});
+            // Instruments of one market mostly stand together in the file.
+            if ((marketList.empty() || marketList.back() != inst->ExchangeID) &&
+                seenMarkets.insert(inst->ExchangeID).second)
+                marketList.push_back(inst->ExchangeID);
         }
+        indexInstruments(universe.instruments);
         dataCenter->updateInstruments(marketList, universe.instruments);
         dataCenter->setBondIssues(universe.bondIssues);
         for (const BondRating& rating : universe.bondRatings)
@@ -376,9 +378,42 @@ std::string ExampleHost::marketName(const std::string& market) const {
     return it == m_mapMarketNames.end() ? std::string() : utf8OfHostName(it->second);
 }
 
+void ExampleHost::indexInstruments(const std::vector<pqservice::CInstrumentDetailPtr>& instruments) {
+    m_vecInstruments.clear();
+    m_vecInstruments.reserve(instruments.size());
+    for (const auto& inst : instruments) m_vecInstruments.emplace_back(inst);
+    std::vector<size_t> order(m_vecInstruments.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    m_vecByCode = order;
+    std::stable_sort(m_vecByCode.begin(), m_vecByCode.end(),
+                     [this](size_t a, size_t b) { return m_vecInstruments[a].code < m_vecInstruments[b].code; });
+    m_vecByMarketCode.swap(order);
+    std::sort(m_vecByMarketCode.begin(), m_vecByMarketCode.end(), [this](size_t a, size_t b) {
+        const Instrument& x = m_vecInstruments[a];
+        const Instrument& y = m_vecInstruments[b];
+        int market = x.market.compare(y.market);
+        return market != 0 ? market < 0 : x.code < y.code;
+    });
+}
+
 const ExampleHost::Instrument* ExampleHost::findInstrument(const std::string& market, const std::string& code) const {
-    auto it = m_mapInstrumentIndex.find({market, code});
-    return it == m_mapInstrumentIndex.end() ? nullptr : &m_vecInstruments[it->second];
+    auto it = std::lower_bound(m_vecByMarketCode.begin(), m_vecByMarketCode.end(), 0, [&](size_t index, int) {
+        const Instrument& x = m_vecInstruments[index];
+        int byMarket = x.market.compare(market);
+        return byMarket != 0 ? byMarket < 0 : x.code < code;
+    });
+    if (it == m_vecByMarketCode.end()) return nullptr;
+    const Instrument& found = m_vecInstruments[*it];
+    return found.market == market && found.code == code ? &found : nullptr;
+}
+
+std::pair<ExampleHost::IndexIterator, ExampleHost::IndexIterator> ExampleHost::instrumentsWithCode(
+    const std::string& code) const {
+    auto begin = std::lower_bound(m_vecByCode.begin(), m_vecByCode.end(), 0,
+                                  [&](size_t index, int) { return m_vecInstruments[index].code < code; });
+    auto end = std::upper_bound(begin, m_vecByCode.end(), 0,
+                                [&](int, size_t index) { return code < m_vecInstruments[index].code; });
+    return std::make_pair(begin, end);
 }
 
 bool ExampleHost::isMember(const std::string& market, const std::string& code, const std::string& name, int id) {
@@ -442,8 +477,8 @@ bool ExampleHost::cmdCategories(const std::vector<std::string>& words, std::ostr
         return false;
     }
     const std::string& code = words[1];
-    auto found = m_mapCodeIndex.find(code);
-    if (found == m_mapCodeIndex.end()) {
+    const auto found = instrumentsWithCode(code);
+    if (found.first == found.second) {
         err << "error: no instrument has the code " << code << "\n";
         return false;
     }
@@ -469,8 +504,8 @@ bool ExampleHost::cmdCategories(const std::vector<std::string>& words, std::ostr
     std::set<int> others(m_setScriptIds.begin(), m_setScriptIds.end());
     for (const auto& entry : CppCategory::instance()->getCategories())
         if (entry.second && entry.second->m_eSysType != pqservice::ZV_CST_SYSTEM) others.insert(entry.first);
-    for (size_t index : found->second) {
-        const Instrument& inst = m_vecInstruments[index];
+    for (auto index = found.first; index != found.second; ++index) {
+        const Instrument& inst = m_vecInstruments[*index];
         for (int id : others)
             if (isMember(inst.market, inst.code, inst.name, id)) lines.emplace(std::make_pair(id, inst.market), inst.name);
     }

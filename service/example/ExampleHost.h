@@ -52,12 +52,22 @@ public:
 
 private:
     // Names are held in the host's code page (GBK), as the instrument file's
-    // reader gives them; answers show them in UTF-8 (utf8OfHostName).
+    // reader gives them; answers show them in UTF-8 (utf8OfHostName). The
+    // texts are those of the record, which the data centre shares and never
+    // changes in place; the record is held with them.
     struct Instrument {
-        std::string market;
-        std::string code;
-        std::string name;
+        explicit Instrument(const pqservice::CInstrumentDetailPtr& instrument)
+            : record(instrument),
+              market(instrument->ExchangeID),
+              code(instrument->InstrumentID),
+              name(instrument->InstrumentName) {}
+        pqservice::CInstrumentDetailPtr record;
+        const std::string& market;
+        const std::string& code;
+        const std::string& name;
     };
+    // Indices into m_vecInstruments.
+    typedef std::vector<size_t>::const_iterator IndexIterator;
 
     bool cmdIn(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
     bool cmdCategories(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
@@ -94,10 +104,15 @@ private:
     // The market's display name (UTF-8), empty when the market file has none.
     std::string marketName(const std::string& market) const;
     const Instrument* findInstrument(const std::string& market, const std::string& code) const;
+    // The instruments with the code, in file order (an empty range for none).
+    std::pair<IndexIterator, IndexIterator> instrumentsWithCode(const std::string& code) const;
+    // Fills m_vecInstruments and the two indices below from the file's
+    // instruments.
+    void indexInstruments(const std::vector<pqservice::CInstrumentDetailPtr>& instruments);
 
-    std::vector<Instrument> m_vecInstruments;
-    std::map<std::string, std::vector<size_t>> m_mapCodeIndex;                 // code -> instruments
-    std::map<std::pair<std::string, std::string>, size_t> m_mapInstrumentIndex;  // (market, code) -> instrument
+    std::vector<Instrument> m_vecInstruments;  // file order
+    std::vector<size_t> m_vecByCode;           // by code, then file order
+    std::vector<size_t> m_vecByMarketCode;     // by (market, code), each pair once
     std::map<std::string, std::string> m_mapMarketNames;  // market -> name (GBK)
     std::set<int> m_setScriptIds;
     size_t m_nUnknownAnswers = 0;  // script membership answers that could not be read
