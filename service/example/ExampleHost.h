@@ -66,8 +66,8 @@ private:
         const std::string& code;
         const std::string& name;
     };
-    // Indices into m_vecInstruments.
-    typedef std::vector<size_t>::const_iterator IndexIterator;
+    // (hash of a key, index into m_vecInstruments), ordered by hash, then index.
+    typedef std::vector<std::pair<size_t, size_t>> HashIndex;
 
     bool cmdIn(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
     bool cmdCategories(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
@@ -104,15 +104,15 @@ private:
     // The market's display name (UTF-8), empty when the market file has none.
     std::string marketName(const std::string& market) const;
     const Instrument* findInstrument(const std::string& market, const std::string& code) const;
-    // The instruments with the code, in file order (an empty range for none).
-    std::pair<IndexIterator, IndexIterator> instrumentsWithCode(const std::string& code) const;
+    // The indices of the instruments with the code, in file order.
+    std::vector<size_t> instrumentsWithCode(const std::string& code) const;
     // Fills m_vecInstruments and the two indices below from the file's
     // instruments.
     void indexInstruments(const std::vector<pqservice::CInstrumentDetailPtr>& instruments);
 
     std::vector<Instrument> m_vecInstruments;  // file order
-    std::vector<size_t> m_vecByCode;           // by code, then file order
-    std::vector<size_t> m_vecByMarketCode;     // by (market, code), each pair once
+    HashIndex m_vecByCode;                     // hash of the code
+    HashIndex m_vecByMarketCode;               // hash of (market, code)
     std::map<std::string, std::string> m_mapMarketNames;  // market -> name (GBK)
     std::set<int> m_setScriptIds;
     size_t m_nUnknownAnswers = 0;  // script membership answers that could not be read

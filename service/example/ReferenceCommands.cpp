@@ -69,19 +69,18 @@ bool ExampleHost::cmdBond(const std::vector<std::string>& words, std::ostream& o
     } else {
         // The market of the one instrument with the code.
         code = words[1];
-        const auto found = instrumentsWithCode(code);
-        if (found.first == found.second) {
+        const std::vector<size_t> found = instrumentsWithCode(code);
+        if (found.empty()) {
             err << "error: no instrument has the code " << code << "\n";
             return false;
         }
-        if (found.second - found.first > 1) {
+        if (found.size() > 1) {
             err << "error: the code " << code << " is on several markets (";
-            for (auto index = found.first; index != found.second; ++index)
-                err << (index != found.first ? ", " : "") << m_vecInstruments[*index].market;
+            for (size_t i = 0; i < found.size(); ++i) err << (i ? ", " : "") << m_vecInstruments[found[i]].market;
             err << "): give the market\n";
             return false;
         }
-        market = m_vecInstruments[*found.first].market;
+        market = m_vecInstruments[found.front()].market;
     }
 
     LuaCategory* scripts = LuaCategory::instance();
