@@ -9,7 +9,9 @@
 #include <log4cxx/level.h>
 #include <log4cxx/logger.h>
 #include <lua.hpp>
+#include <algorithm>
 #include <set>
+#include <unordered_set>
 #include <tuple>
 
 #include "base/plugin/CategoryRanges.h"
@@ -160,13 +162,14 @@ bool ExampleHost::start(const Options& options, std::ostream& out, std::string& 
             m_mapMarketNames[info->m_strMarket] = info->m_strName;
         }
         std::vector<std::string> marketList;
-        std::set<std::string> seenMarkets;
+        std::unordered_set<std::string> seenMarkets;
         for (const auto& inst : universe.instruments) {
-            if (seenMarkets.insert(inst->ExchangeID).second) marketList.push_back(inst->ExchangeID);
-            m_mapInstrumentIndex[{inst->ExchangeID, inst->InstrumentID}] = m_vecInstruments.size();
-            m_mapCodeIndex[inst->InstrumentID].push_back(m_vecInstruments.size());
-            m_vecInstruments.push_back(Instrument{inst->ExchangeID, inst->InstrumentID, inst->InstrumentName});
+            // Instruments of one market mostly stand together in the file.
+            if ((marketList.empty() || marketList.back() != inst->ExchangeID) &&
+                seenMarkets.insert(inst->ExchangeID).second)
+                marketList.push_back(inst->ExchangeID);
         }
+        indexInstruments(universe.instruments);
         dataCenter->updateInstruments(marketList, universe.instruments);
         dataCenter->setBondIssues(universe.bondIssues);
         for (const BondRating& rating : universe.bondRatings)
@@ -376,9 +379,50 @@ std::string ExampleHost::marketName(const std::string& market) const {
     return it == m_mapMarketNames.end() ? std::string() : utf8OfHostName(it->second);
 }
 
+namespace {
+
+size_t codeHash(const std::string& code) { return std::hash<std::string>()(code); }
+
+size_t marketCodeHash(const std::string& market, const std::string& code) {
+    return std::hash<std::string>()(market) * 0x9E3779B97F4A7C15ull ^ codeHash(code);
+}
+
+}  // namespace
+
+void ExampleHost::indexInstruments(const std::vector<pqservice::CInstrumentDetailPtr>& instruments) {
+    m_vecInstruments.clear();
+    m_vecInstruments.reserve(instruments.size());
+    m_vecByCode.clear();
+    m_vecByCode.reserve(instruments.size());
+    m_vecByMarketCode.clear();
+    m_vecByMarketCode.reserve(instruments.size());
+    for (const auto& inst : instruments) {
+        m_vecByCode.emplace_back(codeHash(inst->InstrumentID), m_vecInstruments.size());
+        m_vecByMarketCode.emplace_back(marketCodeHash(inst->ExchangeID, inst->InstrumentID), m_vecInstruments.size());
+        m_vecInstruments.emplace_back(inst);
+    }
+    std::sort(m_vecByCode.begin(), m_vecByCode.end());
+    std::sort(m_vecByMarketCode.begin(), m_vecByMarketCode.end());
+}
+
 const ExampleHost::Instrument* ExampleHost::findInstrument(const std::string& market, const std::string& code) const {
-    auto it = m_mapInstrumentIndex.find({market, code});
-    return it == m_mapInstrumentIndex.end() ? nullptr : &m_vecInstruments[it->second];
+    const size_t hash = marketCodeHash(market, code);
+    for (auto it = std::lower_bound(m_vecByMarketCode.begin(), m_vecByMarketCode.end(), std::make_pair(hash, size_t(0)));
+         it != m_vecByMarketCode.end() && it->first == hash; ++it) {
+        const Instrument& found = m_vecInstruments[it->second];
+        if (found.market == market && found.code == code) return &found;
+    }
+    return nullptr;
+}
+
+std::vector<size_t> ExampleHost::instrumentsWithCode(const std::string& code) const {
+    std::vector<size_t> indices;
+    const size_t hash = codeHash(code);
+    for (auto it = std::lower_bound(m_vecByCode.begin(), m_vecByCode.end(), std::make_pair(hash, size_t(0)));
+         it != m_vecByCode.end() && it->first == hash; ++it) {
+        if (m_vecInstruments[it->second].code == code) indices.push_back(it->second);
+    }
+    return indices;
 }
 
 bool ExampleHost::isMember(const std::string& market, const std::string& code, const std::string& name, int id) {
@@ -442,8 +486,8 @@ bool ExampleHost::cmdCategories(const std::vector<std::string>& words, std::ostr
         return false;
     }
     const std::string& code = words[1];
-    auto found = m_mapCodeIndex.find(code);
-    if (found == m_mapCodeIndex.end()) {
+    const std::vector<size_t> found = instrumentsWithCode(code);
+    if (found.empty()) {
         err << "error: no instrument has the code " << code << "\n";
         return false;
     }
@@ -469,7 +513,7 @@ bool ExampleHost::cmdCategories(const std::vector<std::string>& words, std::ostr
     std::set<int> others(m_setScriptIds.begin(), m_setScriptIds.end());
     for (const auto& entry : CppCategory::instance()->getCategories())
         if (entry.second && entry.second->m_eSysType != pqservice::ZV_CST_SYSTEM) others.insert(entry.first);
-    for (size_t index : found->second) {
+    for (size_t index : found) {
         const Instrument& inst = m_vecInstruments[index];
         for (int id : others)
             if (isMember(inst.market, inst.code, inst.name, id)) lines.emplace(std::make_pair(id, inst.market), inst.name);

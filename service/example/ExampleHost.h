@@ -52,12 +52,22 @@ public:
 
 private:
     // Names are held in the host's code page (GBK), as the instrument file's
-    // reader gives them; answers show them in UTF-8 (utf8OfHostName).
+    // reader gives them; answers show them in UTF-8 (utf8OfHostName). The
+    // texts are those of the record, which the data centre shares and never
+    // changes in place; the record is held with them.
     struct Instrument {
-        std::string market;
-        std::string code;
-        std::string name;
+        explicit Instrument(const pqservice::CInstrumentDetailPtr& instrument)
+            : record(instrument),
+              market(instrument->ExchangeID),
+              code(instrument->InstrumentID),
+              name(instrument->InstrumentName) {}
+        pqservice::CInstrumentDetailPtr record;
+        const std::string& market;
+        const std::string& code;
+        const std::string& name;
     };
+    // (hash of a key, index into m_vecInstruments), ordered by hash, then index.
+    typedef std::vector<std::pair<size_t, size_t>> HashIndex;
 
     bool cmdIn(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
     bool cmdCategories(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
@@ -94,10 +104,15 @@ private:
     // The market's display name (UTF-8), empty when the market file has none.
     std::string marketName(const std::string& market) const;
     const Instrument* findInstrument(const std::string& market, const std::string& code) const;
+    // The indices of the instruments with the code, in file order.
+    std::vector<size_t> instrumentsWithCode(const std::string& code) const;
+    // Fills m_vecInstruments and the two indices below from the file's
+    // instruments.
+    void indexInstruments(const std::vector<pqservice::CInstrumentDetailPtr>& instruments);
 
-    std::vector<Instrument> m_vecInstruments;
-    std::map<std::string, std::vector<size_t>> m_mapCodeIndex;                 // code -> instruments
-    std::map<std::pair<std::string, std::string>, size_t> m_mapInstrumentIndex;  // (market, code) -> instrument
+    std::vector<Instrument> m_vecInstruments;  // file order
+    HashIndex m_vecByCode;                     // hash of the code
+    HashIndex m_vecByMarketCode;               // hash of (market, code)
     std::map<std::string, std::string> m_mapMarketNames;  // market -> name (GBK)
     std::set<int> m_setScriptIds;
     size_t m_nUnknownAnswers = 0;  // script membership answers that could not be read

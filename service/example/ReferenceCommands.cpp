@@ -69,19 +69,18 @@ bool ExampleHost::cmdBond(const std::vector<std::string>& words, std::ostream& o
     } else {
         // The market of the one instrument with the code.
         code = words[1];
-        auto found = m_mapCodeIndex.find(code);
-        if (found == m_mapCodeIndex.end()) {
+        const std::vector<size_t> found = instrumentsWithCode(code);
+        if (found.empty()) {
             err << "error: no instrument has the code " << code << "\n";
             return false;
         }
-        if (found->second.size() > 1) {
+        if (found.size() > 1) {
             err << "error: the code " << code << " is on several markets (";
-            for (size_t i = 0; i < found->second.size(); ++i)
-                err << (i ? ", " : "") << m_vecInstruments[found->second[i]].market;
+            for (size_t i = 0; i < found.size(); ++i) err << (i ? ", " : "") << m_vecInstruments[found[i]].market;
             err << "): give the market\n";
             return false;
         }
-        market = m_vecInstruments[found->second.front()].market;
+        market = m_vecInstruments[found.front()].market;
     }
 
     LuaCategory* scripts = LuaCategory::instance();

@@ -2,10 +2,12 @@
 
 #include <boost/make_shared.hpp>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "base/plugin/CategoryRanges.h"
 #include "host/utils/Hash.h"
@@ -30,20 +32,29 @@ bool parseInt64(const std::string& text, int64_t& out) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
-// The cells of one tab-separated line (a trailing carriage return dropped).
-std::vector<std::string> cellsOf(std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> cells;
+// The cells of one tab-separated line (a trailing carriage return dropped),
+// into `cells`, whose strings are reused from line to line.
+void splitCells(const std::string& line, std::vector<std::string>& cells) {
+    size_t size = line.size();
+    if (size > 0 && line[size - 1] == '\r') --size;
+    size_t count = 0;
     size_t start = 0;
     while (true) {
-        size_t tab = line.find('\t', start);
-        if (tab == std::string::npos) {
-            cells.push_back(line.substr(start));
-            return cells;
-        }
-        cells.push_back(line.substr(start, tab - start));
-        start = tab + 1;
+        const char* begin = line.data() + start;
+        const void* tab = std::memchr(begin, '\t', size - start);
+        size_t end = tab == nullptr ? size : static_cast<size_t>(static_cast<const char*>(tab) - line.data());
+        if (count == cells.size()) cells.emplace_back();
+        cells[count++].assign(begin, end - start);
+        if (tab == nullptr) break;
+        start = end + 1;
     }
+    cells.resize(count);
+}
+
+std::vector<std::string> cellsOf(const std::string& line) {
+    std::vector<std::string> cells;
+    splitCells(line, cells);
+    return cells;
 }
 
 bool isSkipped(const std::string& line) {
@@ -57,6 +68,10 @@ bool isAscii(const std::string& text) {
     return true;
 }
 
+// A copy of the text that holds no more room than it needs: the records the
+// reader fills stay with the host for its whole run.
+std::string exactCopy(const std::string& text) { return std::string(text.data(), text.size()); }
+
 // The text of the host's code page (GBK) of a UTF-8 cell; false when the cell
 // does not convert (not UTF-8, or a character GBK cannot hold): a text of
 // non-ASCII bytes that the safe conversion leaves as it was did not convert.
@@ -64,14 +79,15 @@ bool hostTextOf(const std::string& cell, std::string& out) {
     std::string text = cell;
     utils::safeUtf82Gbk(text);
     if (text == cell && !isAscii(cell)) return false;
-    out.swap(text);
+    out = exactCopy(text);
     return true;
 }
 
-// One row being read: the instrument, its bond issue fields, its ratings and
-// its industry category (0: none).
+// One row being read: the instrument (the record the universe will hold),
+// its bond issue fields, its ratings and its industry category (0: none).
 struct Row {
-    CInstrumentDetail instrument;
+    boost::shared_ptr<CInstrumentDetail> record = boost::make_shared<CInstrumentDetail>();
+    CInstrumentDetail& instrument = *record;
     CBondIssueInfo issue;
     BondRating rating;
     int industry = 0;
@@ -82,7 +98,7 @@ typedef std::function<bool(Row&, const std::string&)> Setter;
 
 Setter text(std::string CInstrumentDetail::*field) {
     return [field](Row& row, const std::string& cell) {
-        row.instrument.*field = cell;
+        row.instrument.*field = exactCopy(cell);
         return true;
     };
 }
@@ -223,13 +239,14 @@ bool loadInstrumentFile(const std::string& path, Universe& out, std::string& err
     std::vector<const Setter*> setters;
     for (const std::string& name : header) setters.push_back(&columns.at(name));
 
-    std::set<std::string> keys;
+    std::unordered_set<std::string> keys;
     std::set<std::string> ratedCodes;
     std::string line;
+    std::vector<std::string> cells;
     while (std::getline(in, line)) {
         ++lineNo;
         if (isSkipped(line)) continue;
-        std::vector<std::string> cells = cellsOf(line);
+        splitCells(line, cells);
         if (cells.size() != header.size()) {
             error = where(path, lineNo) + std::to_string(cells.size()) + " cells where the header has " +
                     std::to_string(header.size());
@@ -264,7 +281,7 @@ bool loadInstrumentFile(const std::string& path, Universe& out, std::string& err
             out.bondRatings.push_back(rating);
             out.bondRatings.back().code = inst.InstrumentID;
         }
-        auto record = boost::make_shared<CInstrumentDetail>(inst);
+        const boost::shared_ptr<CInstrumentDetail>& record = row.record;
         out.instruments.push_back(record);
         if (row.industry != 0) out.industryMembers[row.industry].push_back(record);
         if (!row.issue.m_strIssuerId.empty()) {

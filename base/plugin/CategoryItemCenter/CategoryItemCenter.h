@@ -205,18 +205,40 @@ private:
     // isTradeTypeMatchMarket on the answers of one instrument.
     static bool matchTradeType(int categoryId, int tradeType, InstrumentTraits& traits);
 
+    // Where one filing put a code: noted by a rebuild as it files, and put
+    // into the code map and the code position index once everything is filed
+    // (placeFilings), in one pass over the notes sorted by code hash.
+    struct Filing {
+        uint64_t codeKey;  // utils::hash(code)
+        int categoryId;
+        uint32_t index;  // the code's index in the record when it was filed
+        const ItemSlot* slot;
+    };
+
     // The containers one filing writes into.
     struct FilingTarget {
         CategoryItemMap& items;
         CodeCategoryMap& codes;
         CodePositionIndex* index;  // null: no index kept
         bool copyOnWrite;          // records may have been handed out
+        // Not null: the code map and the index are not written as items are
+        // filed; the filings are noted here for placeFilings, which the
+        // filer calls at the end. Only with codes and index empty and
+        // copyOnWrite false.
+        std::vector<Filing>* filings = nullptr;
     };
-    // Calls fn(id, category, catalogue) for every system category whose
-    // trade type the instrument (market, code) matches, in id order; the
-    // catalogue is asked for only when one matches.
-    template <typename F>
-    void forEachTradeCandidate(const std::string& market, const std::string& code, F&& fn);
+    // The system categories taking part, in id order, for a rebuild's loops.
+    typedef std::vector<std::pair<int, boost::shared_ptr<CCategoryInfo>>> CategoryList;
+    // Calls fn(id, category, catalogue) for every system category of
+    // `categories` (m_mapSysCategories or a CategoryList of it) whose trade
+    // type the instrument (market, code) matches, in id order; the catalogue
+    // is asked for only when one matches.
+    template <typename Categories, typename F>
+    void forEachTradeCandidate(const Categories& categories, const std::string& market, const std::string& code,
+                               F&& fn);
+    // Puts the noted filings into the target's code map and index, as
+    // recordPosition would have put them one by one, and empties the notes.
+    static void placeFilings(FilingTarget& target);
 
     // The filing rule: a new (category, market) record, or the code and name
     // appended to the one there (replaced by an extended copy when the
@@ -256,11 +278,12 @@ private:
     // and index-component ones.
     static void appendClassKey(const CInstrumentDetail& instrument, bool withRatings, std::string& key);
     // parseInstrument's questions on one instrument, as the answers of its class.
-    void decideClass(const boost::shared_ptr<CInstrumentDetail>& instrument, std::vector<ClassAnswer>& answers);
+    void decideClass(const CategoryList& categories, const boost::shared_ptr<CInstrumentDetail>& instrument,
+                     std::vector<ClassAnswer>& answers);
     // parseInstrument by the instrument's class: decides the class the first
     // time it is seen, then asks only the per-instrument categories.
-    void parseInstrumentByClass(const boost::shared_ptr<CInstrumentDetail>& instrument, ClassAnswers& classes,
-                                bool withRatings, std::string& key, FilingTarget& target);
+    void parseInstrumentByClass(const CategoryList& categories, const boost::shared_ptr<CInstrumentDetail>& instrument,
+                                ClassAnswers& classes, bool withRatings, std::string& key, FilingTarget& target);
     // doParseOneInstrument into the centre's own lists, whose records may be
     // in callers' hands: records are replaced by extended copies and the
     // code position index is kept. The caller holds m_itemMutex exclusive.

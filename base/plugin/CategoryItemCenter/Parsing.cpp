@@ -114,6 +114,11 @@ void CategoryItemCenter::placeItem(FilingTarget& target, int categoryId, const s
 void CategoryItemCenter::recordPosition(FilingTarget& target, int categoryId, const ItemSlot& slot,
                                         const std::string& code) {
     uint64_t codeKey = utils::hash(code);
+    if (target.filings != nullptr) {
+        const std::size_t filed = slot.second->m_vecCodes.size() - 1;
+        target.filings->push_back(Filing{codeKey, categoryId, static_cast<uint32_t>(filed), &slot});
+        return;
+    }
     target.codes[codeKey].insert(categoryId);
     if (target.index == nullptr) return;
 
@@ -133,11 +138,63 @@ void CategoryItemCenter::recordPosition(FilingTarget& target, int categoryId, co
     positions.insert(it, CodePosition{categoryId, static_cast<uint32_t>(recordCodes.size() - 1), &slot});
 }
 
-template <typename F>
-void CategoryItemCenter::forEachTradeCandidate(const std::string& market, const std::string& code, F&& fn) {
+void CategoryItemCenter::placeFilings(FilingTarget& target) {
+    assert(target.filings != nullptr && !target.copyOnWrite && target.codes.empty() &&
+           (target.index == nullptr || target.index->empty()));
+    std::vector<Filing>& filings = *target.filings;
+    // By code hash, then as the index orders positions: category id, market,
+    // and the order of filing within one record.
+    std::sort(filings.begin(), filings.end(), [](const Filing& a, const Filing& b) {
+        if (a.codeKey != b.codeKey) return a.codeKey < b.codeKey;
+        if (a.categoryId != b.categoryId) return a.categoryId < b.categoryId;
+        if (a.slot != b.slot) return a.slot->first < b.slot->first;
+        return a.index < b.index;
+    });
+    std::size_t keys = 0;
+    for (std::size_t i = 0; i < filings.size(); ++i)
+        if (i == 0 || filings[i].codeKey != filings[i - 1].codeKey) ++keys;
+    if (target.index != nullptr) target.index->reserve(keys);
+
+    std::vector<CodePosition> kept;
+    for (std::size_t begin = 0; begin < filings.size();) {
+        const uint64_t codeKey = filings[begin].codeKey;
+        std::size_t end = begin;
+        while (end < filings.size() && filings[end].codeKey == codeKey) ++end;
+
+        std::set<int>& ids = target.codes.emplace_hint(target.codes.end(), codeKey, std::set<int>())->second;
+        for (std::size_t i = begin; i < end; ++i) ids.insert(ids.end(), filings[i].categoryId);
+
+        if (target.index != nullptr) {
+            std::vector<CodePosition>& positions = (*target.index)[codeKey];
+            for (std::size_t group = begin; group < end;) {
+                // One record: each code of the hash at its first index. Codes
+                // of one hash in one record stand latest first, as
+                // recordPosition puts each before those already there.
+                const ItemSlot* slot = filings[group].slot;
+                const std::vector<std::string>& recordCodes = slot->second->m_vecCodes;
+                kept.clear();
+                std::size_t i = group;
+                for (; i < end && filings[i].slot == slot; ++i) {
+                    bool seen = false;
+                    for (const CodePosition& position : kept)
+                        if (recordCodes[position.index] == recordCodes[filings[i].index]) seen = true;
+                    if (!seen) kept.push_back(CodePosition{filings[i].categoryId, filings[i].index, slot});
+                }
+                positions.insert(positions.end(), kept.rbegin(), kept.rend());
+                group = i;
+            }
+        }
+        begin = end;
+    }
+    std::vector<Filing>().swap(filings);
+}
+
+template <typename Categories, typename F>
+void CategoryItemCenter::forEachTradeCandidate(const Categories& categories, const std::string& market,
+                                               const std::string& code, F&& fn) {
     CppCategory* catalogue = nullptr;
     InstrumentTraits traits(market, code);
-    for (const auto& entry : m_mapSysCategories) {
+    for (const auto& entry : categories) {
         const boost::shared_ptr<CCategoryInfo>& category = entry.second;
         if (!category) continue;
         const int id = category->m_nCategoryId;
@@ -155,8 +212,8 @@ void CategoryItemCenter::parseInstrument(const boost::shared_ptr<CInstrumentDeta
 
     // Ask every question first: a failing catalogue call leaves nothing half filed.
     std::vector<int> memberOf;
-    forEachTradeCandidate(market, code, [&](int id, const boost::shared_ptr<CCategoryInfo>& category,
-                                            CppCategory& catalogue) {
+    forEachTradeCandidate(m_mapSysCategories, market, code, [&](int id, const boost::shared_ptr<CCategoryInfo>& category,
+                                                                CppCategory& catalogue) {
         bool inSys = catalogue.isStockInSysCategory(instrument, category);
         bool inCpp = asksCppCategory(id) && catalogue.isStockInCppCategory(market, code, name, id);
         if (inSys || inCpp) memberOf.push_back(id);
@@ -214,13 +271,14 @@ void CategoryItemCenter::appendClassKey(const CInstrumentDetail& instrument, boo
     key += dataCenter->getGuarantorRating(code);
 }
 
-void CategoryItemCenter::decideClass(const boost::shared_ptr<CInstrumentDetail>& instrument,
+void CategoryItemCenter::decideClass(const CategoryList& categories,
+                                     const boost::shared_ptr<CInstrumentDetail>& instrument,
                                      std::vector<ClassAnswer>& answers) {
     const std::string& market = instrument->ExchangeID;
     const std::string& code = instrument->InstrumentID;
     const std::string& name = instrument->InstrumentName;
-    forEachTradeCandidate(market, code, [&](int id, const boost::shared_ptr<CCategoryInfo>& category,
-                                            CppCategory& catalogue) {
+    forEachTradeCandidate(categories, market, code, [&](int id, const boost::shared_ptr<CCategoryInfo>& category,
+                                                        CppCategory& catalogue) {
         if (catalogue.isStockInSysCategory(instrument, category)) {
             answers.push_back(ClassAnswer{id, true});
         } else if (asksPerInstrument(id)) {
@@ -231,7 +289,8 @@ void CategoryItemCenter::decideClass(const boost::shared_ptr<CInstrumentDetail>&
     });
 }
 
-void CategoryItemCenter::parseInstrumentByClass(const boost::shared_ptr<CInstrumentDetail>& instrument,
+void CategoryItemCenter::parseInstrumentByClass(const CategoryList& categories,
+                                                const boost::shared_ptr<CInstrumentDetail>& instrument,
                                                 ClassAnswers& classes, bool withRatings, std::string& key,
                                                 FilingTarget& target) {
     if (!instrument) return;
@@ -240,7 +299,7 @@ void CategoryItemCenter::parseInstrumentByClass(const boost::shared_ptr<CInstrum
     auto known = classes.find(key);
     if (known == classes.end()) {
         std::vector<ClassAnswer> answers;
-        decideClass(instrument, answers);
+        decideClass(categories, instrument, answers);
         known = classes.emplace(key, std::move(answers)).first;
     }
     std::vector<int> memberOf;
@@ -343,7 +402,9 @@ void CategoryItemCenter::initCategoryItems(Decision decision) {
     CodeCategoryMap codes;
     ParsedInstrumentSet parsed;
     CodePositionIndex index;
-    FilingTarget target{items, codes, &index, false};
+    std::vector<Filing> filings;
+    FilingTarget target{items, codes, &index, false, &filings};
+    const CategoryList categories(m_mapSysCategories.begin(), m_mapSysCategories.end());
 
     // Decided once per class of instruments: the answers of the categories
     // the class decides, by the class key (appendClassKey).
@@ -356,13 +417,16 @@ void CategoryItemCenter::initCategoryItems(Decision decision) {
         if (decision == Decision::PerInstrument) {
             parseInstrument(instrument, target);
         } else {
-            parseInstrumentByClass(instrument, classes, withRatings, key, target);
+            parseInstrumentByClass(categories, instrument, classes, withRatings, key, target);
         }
     };
 
     InstrumentMap instruments;
     TraderCenter::instance()->getDataCenter()->getAllInstruments(instruments);
     PQ_LOG(utils::LOG_INFO, kInitCategoryItems, "start parse instruments, size = %1%", instruments.size());
+    // The parsed set is made at the end from the sorted keys.
+    std::vector<uint64_t> parsedKeys;
+    parsedKeys.reserve(instruments.size());
     for (const auto& entry : instruments) {
         const CInstrumentDetailPtr& instrument = entry.second;
         if (!instrument) continue;
@@ -370,16 +434,19 @@ void CategoryItemCenter::initCategoryItems(Decision decision) {
             // The connect copy: the same instrument on the other connect market.
             CInstrumentDetailPtr copy(new CInstrumentDetail(*instrument));
             copy->ExchangeID = other;
-            parsed.insert(utils::hash(utils::zvStockKey(copy->ExchangeID, copy->InstrumentID)));
+            parsedKeys.push_back(utils::hash(utils::zvStockKey(copy->ExchangeID, copy->InstrumentID)));
             parse(copy);
         }
-        parsed.insert(utils::hash(utils::zvStockKey(instrument->ExchangeID, instrument->InstrumentID)));
+        parsedKeys.push_back(utils::hash(utils::zvStockKey(instrument->ExchangeID, instrument->InstrumentID)));
         parse(instrument);
     }
     PQ_LOG(utils::LOG_INFO, kInitCategoryItems, "end parse instruments");
 
     parseOtcFundPlans(target);
     parseIssuanceInfos(target);
+    placeFilings(target);
+    std::sort(parsedKeys.begin(), parsedKeys.end());
+    parsed.insert(parsedKeys.begin(), parsedKeys.end());
 
     {
         ExclusiveLock lock(m_itemMutex);
@@ -400,7 +467,8 @@ void CategoryItemCenter::refileItems() {
     CategoryItemMap items;
     CodeCategoryMap codes;
     CodePositionIndex index;
-    FilingTarget target{items, codes, &index, false};
+    std::vector<Filing> filings;
+    FilingTarget target{items, codes, &index, false, &filings};
     for (const auto& category : lists) {
         for (const auto& slot : category.second) {
             const CategoryItemInfo& record = *slot.second;
@@ -408,6 +476,7 @@ void CategoryItemCenter::refileItems() {
                 fileItem(target, category.first, slot.first, record.m_vecCodes[i], record.m_vecNames[i]);
         }
     }
+    placeFilings(target);
 }
 
 }  // namespace pqservice

@@ -549,6 +549,11 @@ private:
     // isStockInCppCategory with Unknown for a test that could not read its
     // data or that threw (both logged, neither memoised).
     MembershipAnswer cppAnswer(const std::string& market, const std::string& code, const std::string& name, int id);
+    // The answer after a memo miss: the dispatch's test, stored under the
+    // miss's token when it is Yes or No. isStockInCppCategory and cppAnswer
+    // each probe the memo themselves, so that a hit takes no further call.
+    MembershipAnswer answerAfterMiss(const MembershipMemo::Token& miss, const std::string& market,
+                                     const std::string& code, const std::string& name, int id);
     bool isStockInCategory_base(const std::string& market, const std::string& code, const std::string& name, int id) const;
     // The base path and the issuer test with Unknown for data that could not
     // be read: a failed read of the script category service (a script error,

@@ -37,19 +37,30 @@ CppCategory::MembershipTest CppCategory::membershipTestOf(int id) {
     return MembershipTest::System;
 }
 
+// isStockInCppCategory and cppAnswer are both exported: one calling the other
+// would go through the library's call table on every memo hit. Each probes
+// the memo itself and shares only the miss.
 bool CppCategory::isStockInCppCategory(const std::string& market, const std::string& code, const std::string& name,
                                        int id) {
-    return cppAnswer(market, code, name, id) == MembershipAnswer::Yes;
+    const uint64_t key = utils::stockKey(market, code);
+    const MembershipMemo::Token memoised = m_mapCategoryCache.lookup(id, key);
+    if (memoised.hit()) return memoised.answer();
+    return answerAfterMiss(memoised, market, code, name, id) == MembershipAnswer::Yes;
 }
 
 MembershipAnswer CppCategory::cppAnswer(const std::string& market, const std::string& code, const std::string& name,
                                         int id) {
     const uint64_t key = utils::stockKey(market, code);
-    // The token keeps the answer computed below out of the memo when a clear
-    // begins after the lookup.
+    // The token keeps the answer computed after a miss out of the memo when
+    // a clear begins after the lookup.
     const MembershipMemo::Token memoised = m_mapCategoryCache.lookup(id, key);
     if (memoised.hit()) return membershipOf(memoised.answer());
+    return answerAfterMiss(memoised, market, code, name, id);
+}
 
+MembershipAnswer CppCategory::answerAfterMiss(const MembershipMemo::Token& memoised, const std::string& market,
+                                              const std::string& code, const std::string& name, int id) {
+    const uint64_t key = memoised.key();
     MembershipAnswer answer = MembershipAnswer::No;
     try {
         switch (membershipTestOf(id)) {

@@ -47,6 +47,8 @@ public:
         bool hit() const { return m_bHit; }
         // The memoised answer; false on a miss.
         bool answer() const { return m_bAnswer; }
+        // The key of the pair looked up.
+        uint64_t key() const { return m_nKey; }
 
     private:
         friend class MembershipMemo;
