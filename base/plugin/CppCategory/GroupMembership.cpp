@@ -154,11 +154,8 @@ void CppCategory::scriptOperandsOfLogicGroup(int id, std::vector<int>& ids, std:
 
 bool CppCategory::prefetchScriptAnswers(const std::vector<int>& ids,
                                         const std::vector<CInstrumentDetailPtr>& instruments) const {
-    if (m_bPerInstrumentWriters || instruments.empty()) return true;
-    for (int id : ids) {
-        if (!utils::CSingletonT<LuaCategory>::instance()->askLuaCategoryBatch(id, instruments)) return false;
-    }
-    return true;
+    if (m_bPerInstrumentWriters || instruments.empty() || ids.empty()) return true;
+    return utils::CSingletonT<LuaCategory>::instance()->askLuaCategoryBatch(ids, instruments);
 }
 
 bool CppCategory::handleCallBack_logicGroupCategory(const std::string& operand, const std::string& market,

@@ -177,8 +177,8 @@ void CppCategory::writeGroupingCategoryTable() {
     InstrumentMap instruments;
     dataCenter->getAllInstruments(instruments);
 
-    // Every instrument is tested: the script-defined members are asked in
-    // batches for all of them.
+    // Every instrument is tested, in the map's order: the script-defined
+    // members are asked in batches for all of them.
     std::vector<CInstrumentDetailPtr> tested;
     tested.reserve(instruments.size());
     for (const auto& entry : instruments)
@@ -189,9 +189,8 @@ void CppCategory::writeGroupingCategoryTable() {
         // A member test without an answer (its read failed, logged there)
         // would store a guess: the category is not written this round.
         bool unknown = !prefetchScriptAnswers(scriptMembersOfGroup(id), tested);
-        for (auto entry = instruments.begin(); entry != instruments.end() && !unknown; ++entry) {
-            const CInstrumentDetailPtr& instrument = entry->second;
-            if (!instrument) continue;
+        for (auto entry = tested.begin(); entry != tested.end() && !unknown; ++entry) {
+            const CInstrumentDetailPtr& instrument = *entry;
             const MembershipAnswer answer =
                 groupAnswer(instrument->ExchangeID, instrument->InstrumentID, instrument->InstrumentName, id);
             if (answer == MembershipAnswer::Unknown) {

@@ -322,20 +322,16 @@ CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap
         std::vector<int> scriptIds;
         std::set<int> visited;
         scriptOperandsOfLogicGroup(id, scriptIds, visited);
-        if (!scriptIds.empty() && !m_bPerInstrumentWriters) {
-            std::vector<CInstrumentDetailPtr> tested;
-            tested.reserve(instruments.size());
-            for (const auto& entry : instruments) {
-                const CInstrumentDetailPtr& instrument = entry.second;
-                if (instrument && (!category || passesTradeType(category->m_eTradeType, instrument->ExchangeID, false)))
-                    tested.push_back(instrument);
-            }
-            if (!prefetchScriptAnswers(scriptIds, tested)) return RowsRead::MemberUnknown;
-        }
+        // The instruments this pass tests, in the map's order.
+        std::vector<CInstrumentDetailPtr> tested;
+        tested.reserve(instruments.size());
         for (const auto& entry : instruments) {
             const CInstrumentDetailPtr& instrument = entry.second;
-            if (!instrument) continue;
-            if (category && !passesTradeType(category->m_eTradeType, instrument->ExchangeID, false)) continue;
+            if (instrument && (!category || passesTradeType(category->m_eTradeType, instrument->ExchangeID, false)))
+                tested.push_back(instrument);
+        }
+        if (!scriptIds.empty() && !prefetchScriptAnswers(scriptIds, tested)) return RowsRead::MemberUnknown;
+        for (const CInstrumentDetailPtr& instrument : tested) {
             const MembershipAnswer answer = logicGroupRowAnswer(instrument->ExchangeID, instrument->InstrumentID,
                                                                 instrument->InstrumentName, id);
             if (answer == MembershipAnswer::Unknown) return RowsRead::MemberUnknown;

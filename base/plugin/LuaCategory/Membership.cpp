@@ -1,5 +1,6 @@
 // Script-defined categories: the membership test with its memo, the updates
 // of a category, the list of the ids that the script defines, and the clears.
+#include <algorithm>
 #include <boost/thread/locks.hpp>
 #include <stdexcept>
 #include <string>
@@ -25,14 +26,21 @@ const char* const kBatchFunction = "isStocksInLuaCategory";
 // A text that a batch can carry: the batch separates texts with NUL bytes.
 bool batchable(const std::string& text) { return text.find('\0') == std::string::npos; }
 
-// The texts, each followed by a NUL byte.
-std::string batchTexts(const std::vector<const std::string*>& texts) {
+// The instrument's texts that a batch carries can all be carried.
+bool textsBatchable(const CInstrumentDetail& instrument) {
+    return batchable(instrument.ExchangeID) && batchable(instrument.InstrumentID) &&
+           batchable(instrument.InstrumentName);
+}
+
+// The n texts textOf(0) .. textOf(n - 1), each followed by a NUL byte.
+template <typename TextOf>
+std::string batchTexts(std::size_t n, TextOf&& textOf) {
     std::size_t size = 0;
-    for (const std::string* text : texts) size += text->size() + 1;
+    for (std::size_t i = 0; i < n; ++i) size += textOf(i).size() + 1;
     std::string joined;
     joined.reserve(size);
-    for (const std::string* text : texts) {
-        joined += *text;
+    for (std::size_t i = 0; i < n; ++i) {
+        joined += textOf(i);
         joined += '\0';
     }
     return joined;
@@ -46,6 +54,15 @@ void checkBatchAnswers(const std::string& answers, std::size_t count) {
 }
 
 }  // namespace
+
+// The instruments of one market that a batch asks, in the list's order, with
+// their stock keys; and the script's answers, one '1' or '0' each.
+struct LuaCategory::MarketBatch {
+    const std::string* market = nullptr;  // in the BatchList's names
+    std::vector<const CInstrumentDetail*> instruments;
+    std::vector<uint64_t> keys;
+    std::string answers;
+};
 
 void LuaCategory::noteFailedRead() { ++t_nFailedReads; }
 
@@ -63,10 +80,8 @@ MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const
     {
         SharedLock lock(m_categoryCacheMutex);
         auto category = m_mapCategoryCache.find(id);
-        if (category != m_mapCategoryCache.end()) {
-            auto answer = category->second.find(key);
-            if (answer != category->second.end()) return membershipOf(answer->second);
-        }
+        bool answer = false;
+        if (category != m_mapCategoryCache.end() && category->second.find(key, answer)) return membershipOf(answer);
         seen = m_nCategoryCacheGeneration;
     }
     return askLuaCategoryScript(market, code, name, id, key, seen);
@@ -96,57 +111,86 @@ MembershipAnswer LuaCategory::askLuaCategoryScript(const std::string& market, co
 
     {
         ExclusiveLock lock(m_categoryCacheMutex);
-        if (m_nCategoryCacheGeneration == seen) m_mapCategoryCache[id][key] = answer;
+        if (m_nCategoryCacheGeneration == seen) m_mapCategoryCache[id].set(key, answer);
     }
     return membershipOf(answer);
 }
 
 bool LuaCategory::askLuaCategoryBatch(int id, const std::vector<CInstrumentDetailPtr>& instruments) {
+    return askLuaCategoryBatch(std::vector<int>{id}, instruments);
+}
+
+bool LuaCategory::askLuaCategoryBatch(const std::vector<int>& ids, const std::vector<CInstrumentDetailPtr>& instruments) {
+    BatchList list(instruments);
+    for (int id : ids)
+        if (!askBatchOfCategory(id, list)) return false;
+    return true;
+}
+
+LuaCategory::BatchList::BatchList(const std::vector<CInstrumentDetailPtr>& list)
+    : instruments(list), keys(list.size(), 0), markets(list.size(), kNoMarket), carried(list.size(), Batchable::Unread) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const CInstrumentDetail* instrument = list[i].get();
+        if (instrument == nullptr) continue;
+        keys[i] = stockKey(instrument->ExchangeID, instrument->InstrumentID);
+        // A list of the host's instruments comes market by market: the
+        // market before is tried first.
+        std::size_t m = i > 0 && markets[i - 1] != kNoMarket ? markets[i - 1] : 0;
+        if (m >= marketNames.size() || marketNames[m] != instrument->ExchangeID) {
+            m = std::find(marketNames.begin(), marketNames.end(), instrument->ExchangeID) - marketNames.begin();
+            if (m == marketNames.size()) marketNames.push_back(instrument->ExchangeID);
+        }
+        markets[i] = static_cast<uint32_t>(m);
+    }
+}
+
+bool LuaCategory::askBatchOfCategory(int id, BatchList& list) {
     // The instruments the memo does not hold, by market (in the list's
     // order within each); an instrument whose texts hold a NUL byte is left
     // to the single test.
-    std::map<std::string, std::vector<const CInstrumentDetail*>> byMarket;
+    std::vector<MarketBatch> batches(list.marketNames.size());
     std::size_t count = 0;
     uint64_t seen = 0;
     {
         SharedLock lock(m_categoryCacheMutex);
         auto category = m_mapCategoryCache.find(id);
-        const bool any = category != m_mapCategoryCache.end();
-        for (const CInstrumentDetailPtr& instrument : instruments) {
-            if (!instrument || !batchable(instrument->ExchangeID) || !batchable(instrument->InstrumentID) ||
-                !batchable(instrument->InstrumentName))
-                continue;
-            if (any && category->second.count(stockKey(instrument->ExchangeID, instrument->InstrumentID)) > 0)
-                continue;
-            byMarket[instrument->ExchangeID].push_back(instrument.get());
+        const KeyAnswers* held = category != m_mapCategoryCache.end() ? &category->second : nullptr;
+        for (std::size_t i = 0; i < list.instruments.size(); ++i) {
+            if (list.markets[i] == BatchList::kNoMarket || (held != nullptr && held->contains(list.keys[i]))) continue;
+            const CInstrumentDetail* instrument = list.instruments[i].get();
+            if (list.carried[i] == Batchable::Unread)
+                list.carried[i] = textsBatchable(*instrument) ? Batchable::Yes : Batchable::No;
+            if (list.carried[i] == Batchable::No) continue;
+            MarketBatch& batch = batches[list.markets[i]];
+            batch.instruments.push_back(instrument);
+            batch.keys.push_back(list.keys[i]);
             ++count;
         }
         seen = m_nCategoryCacheGeneration;
     }
     if (count == 0) return true;
+    // The markets in the order of their names.
+    for (std::size_t m = 0; m < batches.size(); ++m) batches[m].market = &list.marketNames[m];
+    batches.erase(std::remove_if(batches.begin(), batches.end(),
+                                 [](const MarketBatch& batch) { return batch.instruments.empty(); }),
+                  batches.end());
+    std::sort(batches.begin(), batches.end(),
+              [](const MarketBatch& a, const MarketBatch& b) { return *a.market < *b.market; });
 
-    // The answers by market, in the order of byMarket's lists.
-    std::map<std::string, std::string> answers;
     bool batched = true;
     const script::LogSite site = PQ_LOG_SITE(kOpBatch);
     const script::Failure failure = script::namedFailure("[lua] run lua func [isStocksInLuaCategory] error, %1%",
                                                          "[lua] run lua func [isStocksInLuaCategory] unknown error");
     ScriptOutcome outcome = namedCall(site, failure, [&](lua_State* L) {
         boost::shared_ptr<CDataCenter> dataCenter;
-        for (const auto& group : byMarket) {
-            const std::string& market = group.first;
-            const std::vector<const CInstrumentDetail*>& list = group.second;
-            std::vector<const std::string*> codes, names;
-            codes.reserve(list.size());
-            names.reserve(list.size());
-            for (const CInstrumentDetail* instrument : list) {
-                codes.push_back(&instrument->InstrumentID);
-                names.push_back(&instrument->InstrumentName);
-            }
-            std::string& marketAnswers = answers[market];
-            batched = script::callResultIfDefined<std::string>(L, kBatchFunction, marketAnswers, id, market,
-                                                               static_cast<int>(list.size()), batchTexts(codes),
-                                                               batchTexts(names));
+        for (MarketBatch& batch : batches) {
+            const std::string& market = *batch.market;
+            const std::vector<const CInstrumentDetail*>& list = batch.instruments;
+            std::string& marketAnswers = batch.answers;
+            batched = script::callResultIfDefined<std::string>(
+                L, kBatchFunction, marketAnswers, id, market, static_cast<int>(list.size()),
+                batchTexts(list.size(), [&](std::size_t i) -> const std::string& { return list[i]->InstrumentID; }),
+                batchTexts(list.size(), [&](std::size_t i) -> const std::string& { return list[i]->InstrumentName; }));
             if (!batched) return true;
             checkBatchAnswers(marketAnswers, list.size());
             if (!utils::isBJMarket(market) && !utils::isNew3BoardMarket(market)) continue;
@@ -174,9 +218,10 @@ bool LuaCategory::askLuaCategoryBatch(int id, const std::vector<CInstrumentDetai
                 againNames.push_back(&list[i]->InstrumentName);
             }
             if (again.empty()) continue;
-            const std::string second =
-                script::callResult<std::string>(L, kBatchFunction, id, market, static_cast<int>(again.size()),
-                                                 batchTexts(againCodes), batchTexts(againNames));
+            const std::string second = script::callResult<std::string>(
+                L, kBatchFunction, id, market, static_cast<int>(again.size()),
+                batchTexts(again.size(), [&](std::size_t k) -> const std::string& { return *againCodes[k]; }),
+                batchTexts(again.size(), [&](std::size_t k) -> const std::string& { return *againNames[k]; }));
             checkBatchAnswers(second, again.size());
             for (std::size_t k = 0; k < again.size(); ++k)
                 if (second[k] == '1') marketAnswers[again[k]] = '1';
@@ -190,12 +235,10 @@ bool LuaCategory::askLuaCategoryBatch(int id, const std::vector<CInstrumentDetai
     {
         ExclusiveLock lock(m_categoryCacheMutex);
         if (m_nCategoryCacheGeneration == seen) {
-            std::map<uint64_t, bool>& memo = m_mapCategoryCache[id];
-            for (const auto& group : byMarket) {
-                const std::string& marketAnswers = answers[group.first];
-                for (std::size_t i = 0; i < group.second.size(); ++i)
-                    memo[stockKey(group.first, group.second[i]->InstrumentID)] = marketAnswers[i] == '1';
-            }
+            KeyAnswers& memo = m_mapCategoryCache[id];
+            memo.reserve(memo.size() + count);
+            for (const MarketBatch& batch : batches)
+                for (std::size_t i = 0; i < batch.keys.size(); ++i) memo.set(batch.keys[i], batch.answers[i] == '1');
         }
     }
     return true;
