@@ -687,7 +687,9 @@ private:
     // there are none to send (its items could not be read; a member test
     // could not be answered, where the tests stop).
     enum class RowsRead { Read, ItemsUnreadable, MemberUnknown };
+    // `all` holds the map's instruments (none null), in its order.
     RowsRead logicGroupingRows(int id, const std::map<std::string, boost::shared_ptr<CInstrumentDetail>>& instruments,
+                               const std::vector<const boost::shared_ptr<CInstrumentDetail>*>& all,
                                std::string& list);
     // Before a writer tests `instruments` against a category, the answers of
     // the script-defined categories its test reaches (`ids`; for a logic
@@ -696,8 +698,7 @@ private:
     // so that the member tests find them in the memo. False when a batch
     // failed (logged): the category has no answer this round. Nothing is
     // asked on the reference path.
-    bool prefetchScriptAnswers(const std::vector<int>& ids,
-                               const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments) const;
+    bool prefetchScriptAnswers(const std::vector<int>& ids, const std::vector<const CInstrumentDetail*>& instruments) const;
     // The script-defined ids a logic group's test reaches (nested groups
     // followed once each), appended to `ids` once each.
     void scriptOperandsOfLogicGroup(int id, std::vector<int>& ids, std::set<int>& visited) const;

@@ -153,7 +153,7 @@ void CppCategory::scriptOperandsOfLogicGroup(int id, std::vector<int>& ids, std:
 }
 
 bool CppCategory::prefetchScriptAnswers(const std::vector<int>& ids,
-                                        const std::vector<CInstrumentDetailPtr>& instruments) const {
+                                        const std::vector<const CInstrumentDetail*>& instruments) const {
     if (m_bPerInstrumentWriters || instruments.empty() || ids.empty()) return true;
     return utils::CSingletonT<LuaCategory>::instance()->askLuaCategoryBatch(ids, instruments);
 }

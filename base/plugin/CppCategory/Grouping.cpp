@@ -178,19 +178,25 @@ void CppCategory::writeGroupingCategoryTable() {
     dataCenter->getAllInstruments(instruments);
 
     // Every instrument is tested, in the map's order: the script-defined
-    // members are asked in batches for all of them.
-    std::vector<CInstrumentDetailPtr> tested;
+    // members are asked in batches for all of them. The map holds the
+    // instruments through the pass.
+    std::vector<const CInstrumentDetailPtr*> tested;
+    std::vector<const CInstrumentDetail*> asked;
     tested.reserve(instruments.size());
-    for (const auto& entry : instruments)
-        if (entry.second) tested.push_back(entry.second);
+    asked.reserve(instruments.size());
+    for (const auto& entry : instruments) {
+        if (!entry.second) continue;
+        tested.push_back(&entry.second);
+        asked.push_back(entry.second.get());
+    }
 
     for (int id : getAllGroupingCategoryIds()) {
         std::string rows;
         // A member test without an answer (its read failed, logged there)
         // would store a guess: the category is not written this round.
-        bool unknown = !prefetchScriptAnswers(scriptMembersOfGroup(id), tested);
+        bool unknown = !prefetchScriptAnswers(scriptMembersOfGroup(id), asked);
         for (auto entry = tested.begin(); entry != tested.end() && !unknown; ++entry) {
-            const CInstrumentDetailPtr& instrument = *entry;
+            const CInstrumentDetailPtr& instrument = **entry;
             const MembershipAnswer answer =
                 groupAnswer(instrument->ExchangeID, instrument->InstrumentID, instrument->InstrumentName, id);
             if (answer == MembershipAnswer::Unknown) {

@@ -276,7 +276,9 @@ bool CppCategory::getCategoryItemsByLogicCategoryId(int id, std::vector<CLogicCa
     }
 }
 
-CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments, std::string& list) {
+CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments,
+                                                     const std::vector<const CInstrumentDetailPtr*>& all,
+                                                     std::string& list) {
     std::vector<CLogicCategoryItemInfoPtr> items;
     if (!getCategoryItemsByLogicCategoryId(id, items)) return RowsRead::ItemsUnreadable;
     boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
@@ -322,16 +324,28 @@ CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap
         std::vector<int> scriptIds;
         std::set<int> visited;
         scriptOperandsOfLogicGroup(id, scriptIds, visited);
-        // The instruments this pass tests, in the map's order.
-        std::vector<CInstrumentDetailPtr> tested;
-        tested.reserve(instruments.size());
-        for (const auto& entry : instruments) {
-            const CInstrumentDetailPtr& instrument = entry.second;
-            if (instrument && (!category || passesTradeType(category->m_eTradeType, instrument->ExchangeID, false)))
-                tested.push_back(instrument);
+        // The instruments this pass tests, in the map's order. The filter
+        // reads the market only: the answer of the instrument before is kept
+        // for the next one of the same market.
+        std::vector<const CInstrumentDetailPtr*> tested;
+        std::vector<const CInstrumentDetail*> asked;
+        tested.reserve(all.size());
+        asked.reserve(all.size());
+        const std::string* lastMarket = nullptr;
+        bool lastPasses = false;
+        for (const CInstrumentDetailPtr* instrument : all) {
+            const std::string& market = (*instrument)->ExchangeID;
+            if (category && (lastMarket == nullptr || *lastMarket != market)) {
+                lastPasses = passesTradeType(category->m_eTradeType, market, false);
+                lastMarket = &market;
+            }
+            if (category && !lastPasses) continue;
+            tested.push_back(instrument);
+            asked.push_back(instrument->get());
         }
-        if (!scriptIds.empty() && !prefetchScriptAnswers(scriptIds, tested)) return RowsRead::MemberUnknown;
-        for (const CInstrumentDetailPtr& instrument : tested) {
+        if (!scriptIds.empty() && !prefetchScriptAnswers(scriptIds, asked)) return RowsRead::MemberUnknown;
+        for (const CInstrumentDetailPtr* entry : tested) {
+            const CInstrumentDetailPtr& instrument = *entry;
             const MembershipAnswer answer = logicGroupRowAnswer(instrument->ExchangeID, instrument->InstrumentID,
                                                                 instrument->InstrumentName, id);
             if (answer == MembershipAnswer::Unknown) return RowsRead::MemberUnknown;
@@ -362,9 +376,16 @@ void CppCategory::writeLogicGroupingCategoryTable(int id, int op) {
     else
         ids.push_back(id);
 
+    // The instruments of every pass, in the map's order; the map holds them
+    // through the passes.
+    std::vector<const CInstrumentDetailPtr*> all;
+    all.reserve(instruments.size());
+    for (const auto& entry : instruments)
+        if (entry.second) all.push_back(&entry.second);
+
     for (int c : ids) {
         std::string list;
-        const RowsRead read = logicGroupingRows(c, instruments, list);
+        const RowsRead read = logicGroupingRows(c, instruments, all, list);
         if (read == RowsRead::ItemsUnreadable) {
             PQ_LOG(utils::LOG_WARN, kWriteOp,
                    "the items of logic grouping category %1% could not be read; its table is left as it was", c);

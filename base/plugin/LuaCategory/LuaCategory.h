@@ -136,8 +136,8 @@ public:
     // The batches of each id in turn, as askLuaCategoryBatch(id, ...) asks
     // them, with each instrument's key computed once for all; stops at the
     // first id whose batch fails (false).
-    bool askLuaCategoryBatch(const std::vector<int>& ids,
-                             const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments)
+    // The instruments are the caller's and live through the call.
+    bool askLuaCategoryBatch(const std::vector<int>& ids, const std::vector<const CInstrumentDetail*>& instruments)
         PQ_EXCLUDES(m_categoryCacheMutex);
     // The number of reads of this service that failed on the calling thread
     // so far: a script error, a result of the wrong type, no Lua state (a
@@ -371,22 +371,20 @@ private:
     MembershipAnswer askLuaCategoryScript(const std::string& market, const std::string& code, const std::string& name,
                                           int id, uint64_t key, uint64_t seen) PQ_EXCLUDES(m_categoryCacheMutex);
     // What the batches of every id read of each instrument of a list,
-    // computed once: its stock key, its market (an index of marketNames,
-    // kNoMarket for a null instrument) and whether its texts can go in a
-    // batch (read when first needed).
-    enum class Batchable : unsigned char { Unread, Yes, No };
+    // computed once: its stock key and its market (an index of marketNames;
+    // kNoMarket for a null instrument and for one whose texts hold a NUL
+    // byte, which no batch carries).
     struct BatchList {
         static const uint32_t kNoMarket = UINT32_MAX;
-        explicit BatchList(const std::vector<boost::shared_ptr<CInstrumentDetail>>& list);
-        const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments;
+        explicit BatchList(const std::vector<const CInstrumentDetail*>& list);
+        const std::vector<const CInstrumentDetail*>& instruments;
         std::vector<uint64_t> keys;
         std::vector<uint32_t> markets;
         std::vector<std::string> marketNames;
-        std::vector<Batchable> carried;
     };
     struct MarketBatch;  // the instruments of one market that a batch asks (Membership.cpp)
     // The batch of one id (askLuaCategoryBatch).
-    bool askBatchOfCategory(int id, BatchList& list) PQ_EXCLUDES(m_categoryCacheMutex);
+    bool askBatchOfCategory(int id, const BatchList& list) PQ_EXCLUDES(m_categoryCacheMutex);
     // How the cached getter procedure logs a failure: the cached family
     // ("[lua] run lua error [<script function>] <what()>", a missing state
     // logged), or a named family given whole (a missing state not logged).

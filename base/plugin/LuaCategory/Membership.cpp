@@ -117,37 +117,42 @@ MembershipAnswer LuaCategory::askLuaCategoryScript(const std::string& market, co
 }
 
 bool LuaCategory::askLuaCategoryBatch(int id, const std::vector<CInstrumentDetailPtr>& instruments) {
-    return askLuaCategoryBatch(std::vector<int>{id}, instruments);
+    std::vector<const CInstrumentDetail*> list;
+    list.reserve(instruments.size());
+    for (const CInstrumentDetailPtr& instrument : instruments) list.push_back(instrument.get());
+    return askLuaCategoryBatch(std::vector<int>{id}, list);
 }
 
-bool LuaCategory::askLuaCategoryBatch(const std::vector<int>& ids, const std::vector<CInstrumentDetailPtr>& instruments) {
+bool LuaCategory::askLuaCategoryBatch(const std::vector<int>& ids,
+                                      const std::vector<const CInstrumentDetail*>& instruments) {
     BatchList list(instruments);
     for (int id : ids)
         if (!askBatchOfCategory(id, list)) return false;
     return true;
 }
 
-LuaCategory::BatchList::BatchList(const std::vector<CInstrumentDetailPtr>& list)
-    : instruments(list), keys(list.size(), 0), markets(list.size(), kNoMarket), carried(list.size(), Batchable::Unread) {
+LuaCategory::BatchList::BatchList(const std::vector<const CInstrumentDetail*>& list)
+    : instruments(list), keys(list.size(), 0), markets(list.size(), kNoMarket) {
+    uint32_t last = kNoMarket;  // the market of the instrument before
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const CInstrumentDetail* instrument = list[i].get();
-        if (instrument == nullptr) continue;
+        const CInstrumentDetail* instrument = list[i];
+        // An instrument whose texts hold a NUL byte is left to the single test.
+        if (instrument == nullptr || !textsBatchable(*instrument)) continue;
         keys[i] = stockKey(instrument->ExchangeID, instrument->InstrumentID);
         // A list of the host's instruments comes market by market: the
         // market before is tried first.
-        std::size_t m = i > 0 && markets[i - 1] != kNoMarket ? markets[i - 1] : 0;
-        if (m >= marketNames.size() || marketNames[m] != instrument->ExchangeID) {
-            m = std::find(marketNames.begin(), marketNames.end(), instrument->ExchangeID) - marketNames.begin();
-            if (m == marketNames.size()) marketNames.push_back(instrument->ExchangeID);
+        if (last == kNoMarket || marketNames[last] != instrument->ExchangeID) {
+            last = static_cast<uint32_t>(std::find(marketNames.begin(), marketNames.end(), instrument->ExchangeID) -
+                                         marketNames.begin());
+            if (last == marketNames.size()) marketNames.push_back(instrument->ExchangeID);
         }
-        markets[i] = static_cast<uint32_t>(m);
+        markets[i] = last;
     }
 }
 
-bool LuaCategory::askBatchOfCategory(int id, BatchList& list) {
+bool LuaCategory::askBatchOfCategory(int id, const BatchList& list) {
     // The instruments the memo does not hold, by market (in the list's
-    // order within each); an instrument whose texts hold a NUL byte is left
-    // to the single test.
+    // order within each).
     std::vector<MarketBatch> batches(list.marketNames.size());
     std::size_t count = 0;
     uint64_t seen = 0;
@@ -157,12 +162,8 @@ bool LuaCategory::askBatchOfCategory(int id, BatchList& list) {
         const KeyAnswers* held = category != m_mapCategoryCache.end() ? &category->second : nullptr;
         for (std::size_t i = 0; i < list.instruments.size(); ++i) {
             if (list.markets[i] == BatchList::kNoMarket || (held != nullptr && held->contains(list.keys[i]))) continue;
-            const CInstrumentDetail* instrument = list.instruments[i].get();
-            if (list.carried[i] == Batchable::Unread)
-                list.carried[i] = textsBatchable(*instrument) ? Batchable::Yes : Batchable::No;
-            if (list.carried[i] == Batchable::No) continue;
             MarketBatch& batch = batches[list.markets[i]];
-            batch.instruments.push_back(instrument);
+            batch.instruments.push_back(list.instruments[i]);
             batch.keys.push_back(list.keys[i]);
             ++count;
         }
