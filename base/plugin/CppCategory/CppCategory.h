@@ -66,6 +66,7 @@
 // it under m_luaMutex; the service never calls the catalogue while it holds
 // its own Lua lock. The service's singleton is created safely by whichever
 // thread asks first (utils::CSingletonT creates under a lock).
+#include <boost/container/small_vector.hpp>
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/unordered_map.hpp>
@@ -607,11 +608,14 @@ private:
     // One evaluation of a logic group with the groups nested in it: the
     // groups on the current path, and whether an operand could not be read
     // (the walk is unknown) or a cycle or too deep a chain was met (the walk
-    // answers no).
+    // answers no); and the stock key of the walk's instrument, computed once
+    // for its script-defined operands.
     struct LogicWalk {
-        std::vector<int> path;
+        boost::container::small_vector<int, 8> path;
         bool unknown = false;
         bool cycle = false;
+        bool keyed = false;
+        uint64_t key = 0;
     };
     // Grouping test: the instrument is in some member (base test). Locks
     // m_groupingMutex to take the record only.

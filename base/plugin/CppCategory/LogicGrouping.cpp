@@ -333,7 +333,9 @@ CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap
         asked.reserve(all.size());
         const std::string* lastMarket = nullptr;
         bool lastPasses = false;
-        for (const CInstrumentDetailPtr* instrument : all) {
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            if (k + grouprows::kReadAhead < all.size()) grouprows::readAhead(all[k + grouprows::kReadAhead]->get());
+            const CInstrumentDetailPtr* instrument = all[k];
             const std::string& market = (*instrument)->ExchangeID;
             if (category && (lastMarket == nullptr || *lastMarket != market)) {
                 lastPasses = passesTradeType(category->m_eTradeType, market, false);
@@ -344,13 +346,14 @@ CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap
             asked.push_back(instrument->get());
         }
         if (!scriptIds.empty() && !prefetchScriptAnswers(scriptIds, asked)) return RowsRead::MemberUnknown;
-        for (const CInstrumentDetailPtr* entry : tested) {
-            const CInstrumentDetailPtr& instrument = *entry;
+        for (std::size_t k = 0; k < asked.size(); ++k) {
+            if (k + grouprows::kReadAhead < asked.size()) grouprows::readAhead(asked[k + grouprows::kReadAhead]);
+            const CInstrumentDetail* instrument = asked[k];
             const MembershipAnswer answer = logicGroupRowAnswer(instrument->ExchangeID, instrument->InstrumentID,
                                                                 instrument->InstrumentName, id);
             if (answer == MembershipAnswer::Unknown) return RowsRead::MemberUnknown;
             if (answer != MembershipAnswer::Yes) continue;
-            const char* type = grouprows::logicGroupingRowType(instrument);
+            const char* type = grouprows::logicGroupingRowType(*tested[k]);
             if (type != nullptr) appendListItem(rows, grouprows::instrumentRow(type, *instrument, *dataCenter));
         }
     }

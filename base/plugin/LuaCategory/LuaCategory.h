@@ -119,6 +119,11 @@ public:
     // apart from a real no.
     MembershipAnswer luaCategoryAnswer(const std::string& market, const std::string& code, const std::string& name,
                                        int id) PQ_EXCLUDES(m_categoryCacheMutex);
+    // The same with the instrument's stock key (utils::stockKey(market,
+    // code)) given by the caller, who computes it once for the several
+    // categories it asks about one instrument.
+    MembershipAnswer luaCategoryAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                       int id, uint64_t key) PQ_EXCLUDES(m_categoryCacheMutex);
     // Asks the script for the answers of category `id` for every instrument
     // of the list that the memo does not hold, market by market, in one call
     // each of the script's batch function "isStocksInLuaCategory(id, market,

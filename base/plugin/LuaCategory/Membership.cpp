@@ -22,6 +22,7 @@ thread_local uint64_t t_nFailedReads = 0;
 
 const char* const kOpBatch = "pqservice::LuaCategory::askLuaCategoryBatch";
 const char* const kBatchFunction = "isStocksInLuaCategory";
+const std::size_t kReadAhead = 8;
 
 // A text that a batch can carry: the batch separates texts with NUL bytes.
 bool batchable(const std::string& text) { return text.find('\0') == std::string::npos; }
@@ -75,7 +76,11 @@ bool LuaCategory::isStockInLuaCategory(const std::string& market, const std::str
 
 MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const std::string& code,
                                                 const std::string& name, int id) {
-    const uint64_t key = stockKey(market, code);
+    return luaCategoryAnswer(market, code, name, id, stockKey(market, code));
+}
+
+MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const std::string& code,
+                                                const std::string& name, int id, uint64_t key) {
     uint64_t seen = 0;
     {
         SharedLock lock(m_categoryCacheMutex);
@@ -135,6 +140,12 @@ LuaCategory::BatchList::BatchList(const std::vector<const CInstrumentDetail*>& l
     : instruments(list), keys(list.size(), 0), markets(list.size(), kNoMarket) {
     uint32_t last = kNoMarket;  // the market of the instrument before
     for (std::size_t i = 0; i < list.size(); ++i) {
+        // The records are spread over the heap: the one kReadAhead places
+        // ahead is asked for early (its market, code and name).
+        if (i + kReadAhead < list.size() && list[i + kReadAhead] != nullptr) {
+            __builtin_prefetch(list[i + kReadAhead]);
+            __builtin_prefetch(reinterpret_cast<const char*>(list[i + kReadAhead]) + 64);
+        }
         const CInstrumentDetail* instrument = list[i];
         // An instrument whose texts hold a NUL byte is left to the single test.
         if (instrument == nullptr || !textsBatchable(*instrument)) continue;
