@@ -81,14 +81,14 @@ private:
     }
     // Rebuilds the table with room for `count` answers.
     void grow(std::size_t count) {
-        std::size_t capacity = 64;
-        unsigned bits = 6;
+        std::size_t capacity = 16;
+        unsigned bits = 4;
         while (count * 8 > capacity * 5) {
             capacity *= 2;
             ++bits;
         }
         std::vector<uint64_t> oldKeys(capacity, 0);
-        std::vector<uint64_t> oldAnswers(capacity / 64, 0);
+        std::vector<uint64_t> oldAnswers((capacity + 63) / 64, 0);
         oldKeys.swap(m_keys);
         oldAnswers.swap(m_answers);
         m_mask = capacity - 1;
@@ -101,10 +101,10 @@ private:
         }
     }
 
-    std::vector<uint64_t> m_keys;     // a power of two (64 at least) in size, or empty; 0 empty
+    std::vector<uint64_t> m_keys;     // a power of two (16 at least) in size, or empty; 0 empty
     std::vector<uint64_t> m_answers;  // bit i: the answer of slot i
     std::size_t m_mask = 0;
-    unsigned m_nShift = 58;
+    unsigned m_nShift = 60;
     std::size_t m_count = 0;  // the key 0 included
     bool m_bZeroHeld = false;
     bool m_bZeroAnswer = false;

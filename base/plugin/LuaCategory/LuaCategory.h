@@ -371,6 +371,9 @@ private:
     // Counts a failed read of the calling thread (failedReadCount); the
     // procedures call it for a missing state and for a failed call.
     static void noteFailedRead();
+    // Both luaCategoryAnswer: the memo's answer under key, else the script's.
+    MembershipAnswer memoOrScriptAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                        int id, uint64_t key) PQ_EXCLUDES(m_categoryCacheMutex);
     // The miss path of luaCategoryAnswer: asks the script and stores the
     // answer when the memo generation is still `seen`.
     MembershipAnswer askLuaCategoryScript(const std::string& market, const std::string& code, const std::string& name,

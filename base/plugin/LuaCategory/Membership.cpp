@@ -74,13 +74,9 @@ bool LuaCategory::isStockInLuaCategory(const std::string& market, const std::str
     return luaCategoryAnswer(market, code, name, id) == MembershipAnswer::Yes;
 }
 
-MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const std::string& code,
-                                                const std::string& name, int id) {
-    return luaCategoryAnswer(market, code, name, id, stockKey(market, code));
-}
-
-MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const std::string& code,
-                                                const std::string& name, int id, uint64_t key) {
+// Inline: the hit path of both luaCategoryAnswer, without a call between.
+inline MembershipAnswer LuaCategory::memoOrScriptAnswer(const std::string& market, const std::string& code,
+                                                        const std::string& name, int id, uint64_t key) {
     uint64_t seen = 0;
     {
         SharedLock lock(m_categoryCacheMutex);
@@ -90,6 +86,16 @@ MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const
         seen = m_nCategoryCacheGeneration;
     }
     return askLuaCategoryScript(market, code, name, id, key, seen);
+}
+
+MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const std::string& code,
+                                                const std::string& name, int id) {
+    return memoOrScriptAnswer(market, code, name, id, stockKey(market, code));
+}
+
+MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const std::string& code,
+                                                const std::string& name, int id, uint64_t key) {
+    return memoOrScriptAnswer(market, code, name, id, key);
 }
 
 // The memo miss, out of the hit path: runs the script and stores its answer
