@@ -383,7 +383,7 @@ private:
     // kNoMarket for a null instrument and for one whose texts hold a NUL
     // byte, which no batch carries).
     struct BatchList {
-        static const uint32_t kNoMarket = UINT32_MAX;
+        static constexpr uint32_t kNoMarket = UINT32_MAX;
         explicit BatchList(const std::vector<const CInstrumentDetail*>& list);
         const std::vector<const CInstrumentDetail*>& instruments;
         std::vector<uint64_t> keys;
