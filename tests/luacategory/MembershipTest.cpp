@@ -238,6 +238,51 @@ clearDuringCall = true)LUA");
     EXPECT_EQ(LuaCategoryTestAccess::memoSize(service()), 1u);
 }
 
+// A batch asks only for what the memo lacks and leaves the held answers as
+// they are, id by id and market by market; a clear while the script
+// answers drops the batch's answers.
+TEST_F(MembershipTest, BatchAsksWhatTheMemoLacksAndAClearDuringItStoresNothing) {
+    lua_register(service().luaState(), "clearMemo", clearMemo);
+    std::vector<pqservice::CInstrumentDetailPtr> held;
+    std::vector<const pqservice::CInstrumentDetail*> list;
+    for (const char* key : {"SZ|000001", "SH|600000", "SH|600001"}) {
+        const std::string text(key);
+        addInstrument(text.substr(0, 2), text.substr(3), "");
+        held.push_back(
+            pqservice::TraderCenter::instance()->getDataCenter()->getInstrument(text.substr(0, 2), text.substr(3)));
+        list.push_back(held.back().get());
+    }
+    runLua(R"LUA(
+function isStocksInLuaCategory(id, market, n, codes, names)
+  asked = (asked or '') .. id .. ':' .. market .. ':' .. codes:gsub('%z', ';') .. ' '
+  if clearDuringBatch then clearMemo() end
+  local out = {}
+  for code in codes:gmatch('([^\0]*)\0') do
+    out[#out + 1] = members[market .. '|' .. code .. '|' .. id] and '1' or '0'
+  end
+  return table.concat(out)
+end)LUA");
+    EXPECT_TRUE(ask("SH", "600000", 10001));
+    // The script's answers change; the memo keeps what it holds.
+    runLua("members = {['SH|600001|10001'] = true, ['SZ|000001|10002'] = true}");
+    EXPECT_TRUE(service().askLuaCategoryBatch(std::vector<int>{10001, 10002}, list));
+    EXPECT_EQ(globalText("asked"), "10001:SH:600001; 10001:SZ:000001; 10002:SH:600000;600001; 10002:SZ:000001; ");
+    EXPECT_EQ(LuaCategoryTestAccess::memoSize(service()), 6u);
+    EXPECT_TRUE(ask("SH", "600000", 10001));
+    EXPECT_TRUE(ask("SH", "600001", 10001));
+    EXPECT_FALSE(ask("SZ", "000001", 10001));
+    EXPECT_TRUE(ask("SZ", "000001", 10002));
+    EXPECT_EQ(calls("isStockInLuaCategory"), 1);
+
+    runLua("asked = nil; clearDuringBatch = true");
+    EXPECT_TRUE(service().askLuaCategoryBatch(10003, held));
+    EXPECT_EQ(globalText("asked"), "10003:SH:600000;600001; 10003:SZ:000001; ");
+    EXPECT_EQ(LuaCategoryTestAccess::memoSize(service()), 0u);
+    EXPECT_FALSE(ask("SH", "600000", 10003));
+    EXPECT_EQ(calls("isStockInLuaCategory"), 2);
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(MembershipTest, UpdateSendsTheGroupMapAndClearsThatCategory) {
     runLua(R"LUA(
 function updateSingleCategoryStockGroup(param, first, id, json)

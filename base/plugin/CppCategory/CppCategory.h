@@ -66,6 +66,7 @@
 // it under m_luaMutex; the service never calls the catalogue while it holds
 // its own Lua lock. The service's singleton is created safely by whichever
 // thread asks first (utils::CSingletonT creates under a lock).
+#include <boost/container/small_vector.hpp>
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/unordered_map.hpp>
@@ -617,11 +618,14 @@ private:
     // One evaluation of a logic group with the groups nested in it: the
     // groups on the current path, and whether an operand could not be read
     // (the walk is unknown) or a cycle or too deep a chain was met (the walk
-    // answers no).
+    // answers no); and the stock key of the walk's instrument, computed once
+    // for its script-defined operands.
     struct LogicWalk {
-        std::vector<int> path;
+        boost::container::small_vector<int, 8> path;
         bool unknown = false;
         bool cycle = false;
+        bool keyed = false;
+        uint64_t key = 0;
     };
     // Grouping test: the instrument is in some member (base test). Locks
     // m_groupingMutex to take the record only.
@@ -697,7 +701,9 @@ private:
     // there are none to send (its items could not be read; a member test
     // could not be answered, where the tests stop).
     enum class RowsRead { Read, ItemsUnreadable, MemberUnknown };
+    // `all` holds the map's instruments (none null), in its order.
     RowsRead logicGroupingRows(int id, const std::map<std::string, boost::shared_ptr<CInstrumentDetail>>& instruments,
+                               const std::vector<const boost::shared_ptr<CInstrumentDetail>*>& all,
                                std::string& list);
     // Before a writer tests `instruments` against a category, the answers of
     // the script-defined categories its test reaches (`ids`; for a logic
@@ -706,8 +712,7 @@ private:
     // so that the member tests find them in the memo. False when a batch
     // failed (logged): the category has no answer this round. Nothing is
     // asked on the reference path.
-    bool prefetchScriptAnswers(const std::vector<int>& ids,
-                               const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments) const;
+    bool prefetchScriptAnswers(const std::vector<int>& ids, const std::vector<const CInstrumentDetail*>& instruments) const;
     // The script-defined ids a logic group's test reaches (nested groups
     // followed once each), appended to `ids` once each.
     void scriptOperandsOfLogicGroup(int id, std::vector<int>& ids, std::set<int>& visited) const;

@@ -13,6 +13,7 @@
 #include "common/NumberText.h"
 #include "host/records/GroupRecords.h"
 #include "host/utils/ExpressionHandler.h"
+#include "host/utils/Hash.h"
 #include "host/utils/Log.h"
 #include "host/utils/Markets.h"
 #include "host/vkbase/TraderCenter.h"
@@ -25,6 +26,27 @@ namespace pqservice {
 namespace {
 
 const char* const kLogicTestOp = "pqservice::CppCategory::isStockInCategory_logicGroup";
+
+// The ids that the base test (baseAnswer) hands to the script category
+// service: the script-defined ids that are no grouping, conditional or
+// first-range logic ids.
+bool isScriptMember(int id) {
+    return categoryids::kScriptDefined.contains(id) && !categoryids::kGroups.contains(id) &&
+           !categoryids::kConditional.contains(id) && !categoryids::kLogicGroups.contains(id);
+}
+
+// The base test of a member or operand, with the instrument's stock key
+// computed once for all the script-defined ones it reaches.
+template <typename BaseAnswer>
+MembershipAnswer memberAnswer(const std::string& market, const std::string& code, const std::string& name, int id,
+                              bool& keyed, uint64_t& key, BaseAnswer&& baseAnswer) {
+    if (!isScriptMember(id)) return baseAnswer();
+    if (!keyed) {
+        key = utils::stockKey(market, code);
+        keyed = true;
+    }
+    return utils::CSingletonT<LuaCategory>::instance()->luaCategoryAnswer(market, code, name, id, key);
+}
 
 }  // namespace
 
@@ -45,8 +67,11 @@ MembershipAnswer CppCategory::groupAnswer(const std::string& market, const std::
     // A member that holds the instrument settles it; otherwise a member that
     // could not be read leaves the answer unknown.
     bool unknown = false;
+    bool keyed = false;
+    uint64_t key = 0;
     for (int member : group->m_vecSubCategoryIds) {
-        const MembershipAnswer answer = baseAnswer(market, code, name, member);
+        const MembershipAnswer answer = memberAnswer(market, code, name, member, keyed, key,
+                                                     [&] { return baseAnswer(market, code, name, member); });
         if (answer == MembershipAnswer::Yes) return answer;
         if (answer == MembershipAnswer::Unknown) unknown = true;
     }
@@ -144,21 +169,32 @@ void CppCategory::scriptOperandsOfLogicGroup(int id, std::vector<int>& ids, std:
         if (categoryids::kConditional.contains(operand)) continue;
         if (categoryids::isLogicGroup(operand)) {
             scriptOperandsOfLogicGroup(operand, ids, visited);
-        } else if (categoryids::kScriptDefined.contains(operand) && !categoryids::kGroups.contains(operand) &&
-                   !categoryids::kLogicGroups.contains(operand) &&
-                   std::find(ids.begin(), ids.end(), operand) == ids.end()) {
+        } else if (isScriptMember(operand) && std::find(ids.begin(), ids.end(), operand) == ids.end()) {
             ids.push_back(operand);
         }
     }
 }
 
-bool CppCategory::prefetchScriptAnswers(const std::vector<int>& ids,
-                                        const std::vector<CInstrumentDetailPtr>& instruments) const {
-    if (m_bPerInstrumentWriters || instruments.empty()) return true;
-    for (int id : ids) {
-        if (!utils::CSingletonT<LuaCategory>::instance()->askLuaCategoryBatch(id, instruments)) return false;
+std::vector<int> CppCategory::scriptMembersOfGroup(int id) const {
+    std::vector<int> ids;
+    boost::shared_ptr<CSysCategoryGroup> group;
+    {
+        ExclusiveLock lock(m_groupingMutex);
+        auto it = m_mapGroupingCategories.find(id);
+        if (it != m_mapGroupingCategories.end()) group = it->second;
     }
-    return true;
+    if (!group) return ids;
+    // groupAnswer's script-defined members.
+    for (int member : group->m_vecSubCategoryIds) {
+        if (isScriptMember(member) && std::find(ids.begin(), ids.end(), member) == ids.end()) ids.push_back(member);
+    }
+    return ids;
+}
+
+bool CppCategory::prefetchScriptAnswers(const std::vector<int>& ids,
+                                        const std::vector<const CInstrumentDetail*>& instruments) const {
+    if (m_bPerInstrumentWriters || instruments.empty() || ids.empty()) return true;
+    return utils::CSingletonT<LuaCategory>::instance()->askLuaCategoryBatch(ids, instruments);
 }
 
 bool CppCategory::handleCallBack_logicGroupCategory(const std::string& operand, const std::string& market,
@@ -173,7 +209,7 @@ MembershipAnswer CppCategory::operandAnswer(const std::string& operand, const st
     const int id = leadingInt(operand);
     if (categoryids::kConditional.contains(id)) return conditionalAnswer(market, code, name, id);
     if (categoryids::isLogicGroup(id)) return logicGroupAnswer(market, code, name, id, walk);
-    return baseAnswer(market, code, name, id);
+    return memberAnswer(market, code, name, id, walk.keyed, walk.key, [&] { return baseAnswer(market, code, name, id); });
 }
 
 bool CppCategory::isStockInGroupCategory(const std::string& market, const std::string& code, const std::string& name,

@@ -276,7 +276,9 @@ bool CppCategory::getCategoryItemsByLogicCategoryId(int id, std::vector<CLogicCa
     }
 }
 
-CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments, std::string& list) {
+CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap& instruments,
+                                                     const std::vector<const CInstrumentDetailPtr*>& all,
+                                                     std::string& list) {
     std::vector<CLogicCategoryItemInfoPtr> items;
     if (!getCategoryItemsByLogicCategoryId(id, items)) return RowsRead::ItemsUnreadable;
     boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
@@ -322,25 +324,36 @@ CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap
         std::vector<int> scriptIds;
         std::set<int> visited;
         scriptOperandsOfLogicGroup(id, scriptIds, visited);
-        if (!scriptIds.empty() && !m_bPerInstrumentWriters) {
-            std::vector<CInstrumentDetailPtr> tested;
-            tested.reserve(instruments.size());
-            for (const auto& entry : instruments) {
-                const CInstrumentDetailPtr& instrument = entry.second;
-                if (instrument && (!category || passesTradeType(category->m_eTradeType, instrument->ExchangeID, false)))
-                    tested.push_back(instrument);
+        // The instruments this pass tests, in the map's order. The filter
+        // reads the market only: the answer of the instrument before is kept
+        // for the next one of the same market.
+        std::vector<const CInstrumentDetailPtr*> tested;
+        std::vector<const CInstrumentDetail*> asked;
+        tested.reserve(all.size());
+        asked.reserve(all.size());
+        const std::string* lastMarket = nullptr;
+        bool lastPasses = false;
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            if (k + grouprows::kReadAhead < all.size()) grouprows::readAhead(all[k + grouprows::kReadAhead]->get());
+            const CInstrumentDetailPtr* instrument = all[k];
+            const std::string& market = (*instrument)->ExchangeID;
+            if (category && (lastMarket == nullptr || *lastMarket != market)) {
+                lastPasses = passesTradeType(category->m_eTradeType, market, false);
+                lastMarket = &market;
             }
-            if (!prefetchScriptAnswers(scriptIds, tested)) return RowsRead::MemberUnknown;
+            if (category && !lastPasses) continue;
+            tested.push_back(instrument);
+            asked.push_back(instrument->get());
         }
-        for (const auto& entry : instruments) {
-            const CInstrumentDetailPtr& instrument = entry.second;
-            if (!instrument) continue;
-            if (category && !passesTradeType(category->m_eTradeType, instrument->ExchangeID, false)) continue;
+        if (!scriptIds.empty() && !prefetchScriptAnswers(scriptIds, asked)) return RowsRead::MemberUnknown;
+        for (std::size_t k = 0; k < asked.size(); ++k) {
+            if (k + grouprows::kReadAhead < asked.size()) grouprows::readAhead(asked[k + grouprows::kReadAhead]);
+            const CInstrumentDetail* instrument = asked[k];
             const MembershipAnswer answer = logicGroupRowAnswer(instrument->ExchangeID, instrument->InstrumentID,
                                                                 instrument->InstrumentName, id);
             if (answer == MembershipAnswer::Unknown) return RowsRead::MemberUnknown;
             if (answer != MembershipAnswer::Yes) continue;
-            const char* type = grouprows::logicGroupingRowType(instrument);
+            const char* type = grouprows::logicGroupingRowType(*tested[k]);
             if (type != nullptr) appendListItem(rows, grouprows::instrumentRow(type, *instrument, *dataCenter));
         }
     }
@@ -366,9 +379,16 @@ void CppCategory::writeLogicGroupingCategoryTable(int id, int op) {
     else
         ids.push_back(id);
 
+    // The instruments of every pass, in the map's order; the map holds them
+    // through the passes.
+    std::vector<const CInstrumentDetailPtr*> all;
+    all.reserve(instruments.size());
+    for (const auto& entry : instruments)
+        if (entry.second) all.push_back(&entry.second);
+
     for (int c : ids) {
         std::string list;
-        const RowsRead read = logicGroupingRows(c, instruments, list);
+        const RowsRead read = logicGroupingRows(c, instruments, all, list);
         if (read == RowsRead::ItemsUnreadable) {
             PQ_LOG(utils::LOG_WARN, kWriteOp,
                    "the items of logic grouping category %1% could not be read; its table is left as it was", c);

@@ -11,6 +11,7 @@
 //                         cache keys; included by the service's sources only
 //   ScriptProcedures.cpp  their non-template parts
 //   Membership.cpp        script-defined categories and their memo
+//   KeyAnswers.h          the memo's table of one category's answers
 //   ThirdCategory.cpp     the third categories
 //   StockData.cpp         A/H share pairs and volumes, stock details and
 //                         industry names, strategy ids
@@ -54,6 +55,7 @@
 #include "host/records/Records.h"
 #include "host/utils/MySQLConf.h"
 #include "host/utils/Singleton.h"
+#include "base/plugin/LuaCategory/KeyAnswers.h"
 #include "base/plugin/MembershipAnswer.h"
 #include "base/plugin/ThreadAnnotations.h"
 
@@ -117,6 +119,11 @@ public:
     // apart from a real no.
     MembershipAnswer luaCategoryAnswer(const std::string& market, const std::string& code, const std::string& name,
                                        int id) PQ_EXCLUDES(m_categoryCacheMutex);
+    // The same with the instrument's stock key (utils::stockKey(market,
+    // code)) given by the caller, who computes it once for the several
+    // categories it asks about one instrument.
+    MembershipAnswer luaCategoryAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                       int id, uint64_t key) PQ_EXCLUDES(m_categoryCacheMutex);
     // Asks the script for the answers of category `id` for every instrument
     // of the list that the memo does not hold, market by market, in one call
     // each of the script's batch function "isStocksInLuaCategory(id, market,
@@ -130,6 +137,12 @@ public:
     // function. False, nothing stored, when a call failed (logged) or there
     // is no Lua state. Locks as the single test.
     bool askLuaCategoryBatch(int id, const std::vector<boost::shared_ptr<CInstrumentDetail>>& instruments)
+        PQ_EXCLUDES(m_categoryCacheMutex);
+    // The batches of each id in turn, as askLuaCategoryBatch(id, ...) asks
+    // them, with each instrument's key computed once for all; stops at the
+    // first id whose batch fails (false).
+    // The instruments are the caller's and live through the call.
+    bool askLuaCategoryBatch(const std::vector<int>& ids, const std::vector<const CInstrumentDetail*>& instruments)
         PQ_EXCLUDES(m_categoryCacheMutex);
     // The number of reads of this service that failed on the calling thread
     // so far: a script error, a result of the wrong type, no Lua state (a
@@ -358,10 +371,28 @@ private:
     // Counts a failed read of the calling thread (failedReadCount); the
     // procedures call it for a missing state and for a failed call.
     static void noteFailedRead();
+    // Both luaCategoryAnswer: the memo's answer under key, else the script's.
+    MembershipAnswer memoOrScriptAnswer(const std::string& market, const std::string& code, const std::string& name,
+                                        int id, uint64_t key) PQ_EXCLUDES(m_categoryCacheMutex);
     // The miss path of luaCategoryAnswer: asks the script and stores the
     // answer when the memo generation is still `seen`.
     MembershipAnswer askLuaCategoryScript(const std::string& market, const std::string& code, const std::string& name,
                                           int id, uint64_t key, uint64_t seen) PQ_EXCLUDES(m_categoryCacheMutex);
+    // What the batches of every id read of each instrument of a list,
+    // computed once: its stock key and its market (an index of marketNames;
+    // kNoMarket for a null instrument and for one whose texts hold a NUL
+    // byte, which no batch carries).
+    struct BatchList {
+        static constexpr uint32_t kNoMarket = UINT32_MAX;
+        explicit BatchList(const std::vector<const CInstrumentDetail*>& list);
+        const std::vector<const CInstrumentDetail*>& instruments;
+        std::vector<uint64_t> keys;
+        std::vector<uint32_t> markets;
+        std::vector<std::string> marketNames;
+    };
+    struct MarketBatch;  // the instruments of one market that a batch asks (Membership.cpp)
+    // The batch of one id (askLuaCategoryBatch).
+    bool askBatchOfCategory(int id, const BatchList& list) PQ_EXCLUDES(m_categoryCacheMutex);
     // How the cached getter procedure logs a failure: the cached family
     // ("[lua] run lua error [<script function>] <what()>", a missing state
     // logged), or a named family given whole (a missing state not logged).
@@ -498,7 +529,9 @@ private:
 
     mutable SharedMutex m_categoryCacheMutex PQ_ACQUIRED_AFTER(m_luaMutex);
     std::map<int, boost::shared_ptr<CCategoryInfo>> m_mapThirdCategory PQ_GUARDED_BY(m_categoryCacheMutex);
-    std::map<int, std::map<uint64_t, bool>> m_mapCategoryCache PQ_GUARDED_BY(m_categoryCacheMutex);
+    // The memo: the answers of each script-defined category by stock key
+    // (the ids are few, their answers many).
+    std::map<int, KeyAnswers> m_mapCategoryCache PQ_GUARDED_BY(m_categoryCacheMutex);
     // Bumped by every clear of m_mapCategoryCache (under the exclusive lock);
     // an answer is stored only when no clear happened since its lookup.
     uint64_t m_nCategoryCacheGeneration PQ_GUARDED_BY(m_categoryCacheMutex) = 0;

@@ -1,5 +1,6 @@
 // Script-defined categories: the membership test with its memo, the updates
 // of a category, the list of the ids that the script defines, and the clears.
+#include <algorithm>
 #include <boost/thread/locks.hpp>
 #include <stdexcept>
 #include <string>
@@ -21,18 +22,26 @@ thread_local uint64_t t_nFailedReads = 0;
 
 const char* const kOpBatch = "pqservice::LuaCategory::askLuaCategoryBatch";
 const char* const kBatchFunction = "isStocksInLuaCategory";
+const std::size_t kReadAhead = 8;
 
 // A text that a batch can carry: the batch separates texts with NUL bytes.
 bool batchable(const std::string& text) { return text.find('\0') == std::string::npos; }
 
-// The texts, each followed by a NUL byte.
-std::string batchTexts(const std::vector<const std::string*>& texts) {
+// The instrument's texts that a batch carries can all be carried.
+bool textsBatchable(const CInstrumentDetail& instrument) {
+    return batchable(instrument.ExchangeID) && batchable(instrument.InstrumentID) &&
+           batchable(instrument.InstrumentName);
+}
+
+// The n texts textOf(0) .. textOf(n - 1), each followed by a NUL byte.
+template <typename TextOf>
+std::string batchTexts(std::size_t n, TextOf&& textOf) {
     std::size_t size = 0;
-    for (const std::string* text : texts) size += text->size() + 1;
+    for (std::size_t i = 0; i < n; ++i) size += textOf(i).size() + 1;
     std::string joined;
     joined.reserve(size);
-    for (const std::string* text : texts) {
-        joined += *text;
+    for (std::size_t i = 0; i < n; ++i) {
+        joined += textOf(i);
         joined += '\0';
     }
     return joined;
@@ -47,6 +56,15 @@ void checkBatchAnswers(const std::string& answers, std::size_t count) {
 
 }  // namespace
 
+// The instruments of one market that a batch asks, in the list's order, with
+// their stock keys; and the script's answers, one '1' or '0' each.
+struct LuaCategory::MarketBatch {
+    const std::string* market = nullptr;  // in the BatchList's names
+    std::vector<const CInstrumentDetail*> instruments;
+    std::vector<uint64_t> keys;
+    std::string answers;
+};
+
 void LuaCategory::noteFailedRead() { ++t_nFailedReads; }
 
 uint64_t LuaCategory::failedReadCount() { return t_nFailedReads; }
@@ -56,20 +74,28 @@ bool LuaCategory::isStockInLuaCategory(const std::string& market, const std::str
     return luaCategoryAnswer(market, code, name, id) == MembershipAnswer::Yes;
 }
 
-MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const std::string& code,
-                                                const std::string& name, int id) {
-    const uint64_t key = stockKey(market, code);
+// Inline: the hit path of both luaCategoryAnswer, without a call between.
+inline MembershipAnswer LuaCategory::memoOrScriptAnswer(const std::string& market, const std::string& code,
+                                                        const std::string& name, int id, uint64_t key) {
     uint64_t seen = 0;
     {
         SharedLock lock(m_categoryCacheMutex);
         auto category = m_mapCategoryCache.find(id);
-        if (category != m_mapCategoryCache.end()) {
-            auto answer = category->second.find(key);
-            if (answer != category->second.end()) return membershipOf(answer->second);
-        }
+        bool answer = false;
+        if (category != m_mapCategoryCache.end() && category->second.find(key, answer)) return membershipOf(answer);
         seen = m_nCategoryCacheGeneration;
     }
     return askLuaCategoryScript(market, code, name, id, key, seen);
+}
+
+MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const std::string& code,
+                                                const std::string& name, int id) {
+    return memoOrScriptAnswer(market, code, name, id, stockKey(market, code));
+}
+
+MembershipAnswer LuaCategory::luaCategoryAnswer(const std::string& market, const std::string& code,
+                                                const std::string& name, int id, uint64_t key) {
+    return memoOrScriptAnswer(market, code, name, id, key);
 }
 
 // The memo miss, out of the hit path: runs the script and stores its answer
@@ -96,57 +122,93 @@ MembershipAnswer LuaCategory::askLuaCategoryScript(const std::string& market, co
 
     {
         ExclusiveLock lock(m_categoryCacheMutex);
-        if (m_nCategoryCacheGeneration == seen) m_mapCategoryCache[id][key] = answer;
+        if (m_nCategoryCacheGeneration == seen) m_mapCategoryCache[id].set(key, answer);
     }
     return membershipOf(answer);
 }
 
 bool LuaCategory::askLuaCategoryBatch(int id, const std::vector<CInstrumentDetailPtr>& instruments) {
+    std::vector<const CInstrumentDetail*> list;
+    list.reserve(instruments.size());
+    for (const CInstrumentDetailPtr& instrument : instruments) list.push_back(instrument.get());
+    return askLuaCategoryBatch(std::vector<int>{id}, list);
+}
+
+bool LuaCategory::askLuaCategoryBatch(const std::vector<int>& ids,
+                                      const std::vector<const CInstrumentDetail*>& instruments) {
+    BatchList list(instruments);
+    for (int id : ids)
+        if (!askBatchOfCategory(id, list)) return false;
+    return true;
+}
+
+LuaCategory::BatchList::BatchList(const std::vector<const CInstrumentDetail*>& list)
+    : instruments(list), keys(list.size(), 0), markets(list.size(), kNoMarket) {
+    uint32_t last = kNoMarket;  // the market of the instrument before
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        // The records are spread over the heap: the one kReadAhead places
+        // ahead is asked for early (its market, code and name).
+        if (i + kReadAhead < list.size() && list[i + kReadAhead] != nullptr) {
+            __builtin_prefetch(list[i + kReadAhead]);
+            __builtin_prefetch(reinterpret_cast<const char*>(list[i + kReadAhead]) + 64);
+        }
+        const CInstrumentDetail* instrument = list[i];
+        // An instrument whose texts hold a NUL byte is left to the single test.
+        if (instrument == nullptr || !textsBatchable(*instrument)) continue;
+        keys[i] = stockKey(instrument->ExchangeID, instrument->InstrumentID);
+        // A list of the host's instruments comes market by market: the
+        // market before is tried first.
+        if (last == kNoMarket || marketNames[last] != instrument->ExchangeID) {
+            last = static_cast<uint32_t>(std::find(marketNames.begin(), marketNames.end(), instrument->ExchangeID) -
+                                         marketNames.begin());
+            if (last == marketNames.size()) marketNames.push_back(instrument->ExchangeID);
+        }
+        markets[i] = last;
+    }
+}
+
+bool LuaCategory::askBatchOfCategory(int id, const BatchList& list) {
     // The instruments the memo does not hold, by market (in the list's
-    // order within each); an instrument whose texts hold a NUL byte is left
-    // to the single test.
-    std::map<std::string, std::vector<const CInstrumentDetail*>> byMarket;
+    // order within each).
+    std::vector<MarketBatch> batches(list.marketNames.size());
     std::size_t count = 0;
     uint64_t seen = 0;
     {
         SharedLock lock(m_categoryCacheMutex);
         auto category = m_mapCategoryCache.find(id);
-        const bool any = category != m_mapCategoryCache.end();
-        for (const CInstrumentDetailPtr& instrument : instruments) {
-            if (!instrument || !batchable(instrument->ExchangeID) || !batchable(instrument->InstrumentID) ||
-                !batchable(instrument->InstrumentName))
-                continue;
-            if (any && category->second.count(stockKey(instrument->ExchangeID, instrument->InstrumentID)) > 0)
-                continue;
-            byMarket[instrument->ExchangeID].push_back(instrument.get());
+        const KeyAnswers* held = category != m_mapCategoryCache.end() ? &category->second : nullptr;
+        for (std::size_t i = 0; i < list.instruments.size(); ++i) {
+            if (list.markets[i] == BatchList::kNoMarket || (held != nullptr && held->contains(list.keys[i]))) continue;
+            MarketBatch& batch = batches[list.markets[i]];
+            batch.instruments.push_back(list.instruments[i]);
+            batch.keys.push_back(list.keys[i]);
             ++count;
         }
         seen = m_nCategoryCacheGeneration;
     }
     if (count == 0) return true;
+    // The markets in the order of their names.
+    for (std::size_t m = 0; m < batches.size(); ++m) batches[m].market = &list.marketNames[m];
+    batches.erase(std::remove_if(batches.begin(), batches.end(),
+                                 [](const MarketBatch& batch) { return batch.instruments.empty(); }),
+                  batches.end());
+    std::sort(batches.begin(), batches.end(),
+              [](const MarketBatch& a, const MarketBatch& b) { return *a.market < *b.market; });
 
-    // The answers by market, in the order of byMarket's lists.
-    std::map<std::string, std::string> answers;
     bool batched = true;
     const script::LogSite site = PQ_LOG_SITE(kOpBatch);
     const script::Failure failure = script::namedFailure("[lua] run lua func [isStocksInLuaCategory] error, %1%",
                                                          "[lua] run lua func [isStocksInLuaCategory] unknown error");
     ScriptOutcome outcome = namedCall(site, failure, [&](lua_State* L) {
         boost::shared_ptr<CDataCenter> dataCenter;
-        for (const auto& group : byMarket) {
-            const std::string& market = group.first;
-            const std::vector<const CInstrumentDetail*>& list = group.second;
-            std::vector<const std::string*> codes, names;
-            codes.reserve(list.size());
-            names.reserve(list.size());
-            for (const CInstrumentDetail* instrument : list) {
-                codes.push_back(&instrument->InstrumentID);
-                names.push_back(&instrument->InstrumentName);
-            }
-            std::string& marketAnswers = answers[market];
-            batched = script::callResultIfDefined<std::string>(L, kBatchFunction, marketAnswers, id, market,
-                                                               static_cast<int>(list.size()), batchTexts(codes),
-                                                               batchTexts(names));
+        for (MarketBatch& batch : batches) {
+            const std::string& market = *batch.market;
+            const std::vector<const CInstrumentDetail*>& list = batch.instruments;
+            std::string& marketAnswers = batch.answers;
+            batched = script::callResultIfDefined<std::string>(
+                L, kBatchFunction, marketAnswers, id, market, static_cast<int>(list.size()),
+                batchTexts(list.size(), [&](std::size_t i) -> const std::string& { return list[i]->InstrumentID; }),
+                batchTexts(list.size(), [&](std::size_t i) -> const std::string& { return list[i]->InstrumentName; }));
             if (!batched) return true;
             checkBatchAnswers(marketAnswers, list.size());
             if (!utils::isBJMarket(market) && !utils::isNew3BoardMarket(market)) continue;
@@ -174,9 +236,10 @@ bool LuaCategory::askLuaCategoryBatch(int id, const std::vector<CInstrumentDetai
                 againNames.push_back(&list[i]->InstrumentName);
             }
             if (again.empty()) continue;
-            const std::string second =
-                script::callResult<std::string>(L, kBatchFunction, id, market, static_cast<int>(again.size()),
-                                                 batchTexts(againCodes), batchTexts(againNames));
+            const std::string second = script::callResult<std::string>(
+                L, kBatchFunction, id, market, static_cast<int>(again.size()),
+                batchTexts(again.size(), [&](std::size_t k) -> const std::string& { return *againCodes[k]; }),
+                batchTexts(again.size(), [&](std::size_t k) -> const std::string& { return *againNames[k]; }));
             checkBatchAnswers(second, again.size());
             for (std::size_t k = 0; k < again.size(); ++k)
                 if (second[k] == '1') marketAnswers[again[k]] = '1';
@@ -190,12 +253,10 @@ bool LuaCategory::askLuaCategoryBatch(int id, const std::vector<CInstrumentDetai
     {
         ExclusiveLock lock(m_categoryCacheMutex);
         if (m_nCategoryCacheGeneration == seen) {
-            std::map<uint64_t, bool>& memo = m_mapCategoryCache[id];
-            for (const auto& group : byMarket) {
-                const std::string& marketAnswers = answers[group.first];
-                for (std::size_t i = 0; i < group.second.size(); ++i)
-                    memo[stockKey(group.first, group.second[i]->InstrumentID)] = marketAnswers[i] == '1';
-            }
+            KeyAnswers& memo = m_mapCategoryCache[id];
+            memo.reserve(memo.size() + count);
+            for (const MarketBatch& batch : batches)
+                for (std::size_t i = 0; i < batch.keys.size(); ++i) memo.set(batch.keys[i], batch.answers[i] == '1');
         }
     }
     return true;
