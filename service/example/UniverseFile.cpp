@@ -2,12 +2,12 @@
 
 #include <boost/make_shared.hpp>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <unordered_set>
 
 #include "base/plugin/CategoryRanges.h"
 #include "host/utils/Hash.h"
@@ -76,9 +76,13 @@ std::string exactCopy(const std::string& text) { return std::string(text.data(),
 // does not convert (not UTF-8, or a character GBK cannot hold): a text of
 // non-ASCII bytes that the safe conversion leaves as it was did not convert.
 bool hostTextOf(const std::string& cell, std::string& out) {
+    if (isAscii(cell)) {  // the same text in GBK
+        out = exactCopy(cell);
+        return true;
+    }
     std::string text = cell;
     utils::safeUtf82Gbk(text);
-    if (text == cell && !isAscii(cell)) return false;
+    if (text == cell) return false;
     out = exactCopy(text);
     return true;
 }
@@ -210,6 +214,57 @@ bool readHeader(std::ifstream& in, const std::string& path, int& lineNo, const K
     return false;
 }
 
+// The instruments read so far by their key (utils::zvStockKey): an open
+// table of (hash, index into the list) in one block, so that a key costs one
+// probe in a flat array rather than a node of its own. Two keys are the same
+// when their key texts are, as the data centre's map takes them.
+class KeyIndex {
+public:
+    // Records instrument `index` of `list` under `key`; false, recording
+    // nothing, when an instrument of the same key is recorded already.
+    bool insert(const std::vector<pqservice::CInstrumentDetailPtr>& list, size_t index, const std::string& key) {
+        if (2 * (m_size + 1) > m_slots.size()) grow();
+        const uint32_t tag = tagOf(key);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = tag & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (slot.entry == 0) {
+                slot.tag = tag;
+                slot.entry = static_cast<uint32_t>(index + 1);
+                ++m_size;
+                return true;
+            }
+            if (slot.tag != tag) continue;
+            const CInstrumentDetail& held = *list[slot.entry - 1];
+            if (utils::zvStockKey(held.ExchangeID, held.InstrumentID) == key) return false;
+        }
+    }
+
+private:
+    struct Slot {
+        uint32_t tag = 0;    // the key's hash, folded
+        uint32_t entry = 0;  // index + 1; 0: free
+    };
+    static uint32_t tagOf(const std::string& key) {
+        const uint64_t h = std::hash<std::string>()(key);
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+    void grow() {
+        std::vector<Slot> old(m_slots.empty() ? 1024 : 2 * m_slots.size());
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.entry == 0) continue;
+            size_t at = slot.tag & mask;
+            while (m_slots[at].entry != 0) at = (at + 1) & mask;
+            m_slots[at] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;  // a power of two in size, at most half full
+    size_t m_size = 0;
+};
+
 bool hasColumn(const std::vector<std::string>& header, const std::string& name) {
     for (const std::string& h : header)
         if (h == name) return true;
@@ -239,7 +294,7 @@ bool loadInstrumentFile(const std::string& path, Universe& out, std::string& err
     std::vector<const Setter*> setters;
     for (const std::string& name : header) setters.push_back(&columns.at(name));
 
-    std::unordered_set<std::string> keys;
+    KeyIndex keys;
     std::set<std::string> ratedCodes;
     std::string line;
     std::vector<std::string> cells;
@@ -266,7 +321,7 @@ bool loadInstrumentFile(const std::string& path, Universe& out, std::string& err
             return false;
         }
         std::string key = utils::zvStockKey(inst.ExchangeID, inst.InstrumentID);
-        if (!keys.insert(key).second) {
+        if (!keys.insert(out.instruments, out.instruments.size(), key)) {
             error = where(path, lineNo) + "the instrument " + inst.ExchangeID + " " + inst.InstrumentID +
                     " is listed twice";
             return false;

@@ -472,6 +472,25 @@ TEST_F(ExampleHostTest, RefusesAMalformedInstrumentFileWithItsLine) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(file + ":3: the instrument SH 600000 is listed twice"), std::string::npos) << r.err;
 
+    // A repeat far from its first row, after thousands of others of the same
+    // code in other markets; and keys are the data centre's key texts
+    // (market "|" code), so "A|B"+"C" repeats "A"+"B|C".
+    {
+        std::string rows = "ExchangeID\tInstrumentID\tInstrumentName\n";
+        for (int i = 0; i < 3000; ++i) {
+            rows += "SH\t" + std::to_string(600000 + i) + "\t甲\n";
+            rows += "SZ\t" + std::to_string(600000 + i) + "\t乙\n";
+        }
+        pqit::writeFile(file, rows + "BJ\t1\t丙\nSZ\t600007\t丁\n");
+        r = run({"--instruments", file, "list"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(file + ":6003: the instrument SZ 600007 is listed twice"), std::string::npos) << r.err;
+        pqit::writeFile(file, rows + "A|B\tC\t丙\nA\tB|C\t丁\n");
+        r = run({"--instruments", file, "list"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(file + ":6003: the instrument A B|C is listed twice"), std::string::npos) << r.err;
+    }
+
     pqit::writeFile(file, "ExchangeID\tCode\tInstrumentName\n");
     r = run({"--instruments", file, "list"});
     EXPECT_EQ(r.status, 2);

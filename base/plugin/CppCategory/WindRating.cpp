@@ -103,12 +103,14 @@ void CppCategory::initBondLevelCategories() {
     PQ_LOG(utils::LOG_INFO, kOpBondLevel, "start parse instruments for categorys, size = %1%", instruments.size());
     std::set<std::string> seen[kKindCount];
     if (dataCenter) {
+        std::string facility, issuer;  // reused: a rating text fits their room
         for (const auto& entry : instruments) {
             const CInstrumentDetailPtr& inst = entry.second;
             if (!inst || !isRatedMarket(inst->ExchangeID)) continue;
+            // A code the data centre has no ratings for has no guarantor
+            // rating either: most instruments cost one look-up.
+            if (!dataCenter->getBondRating(inst->InstrumentID, facility, issuer)) continue;
             const std::string guarantor = dataCenter->getGuarantorRating(inst->InstrumentID);
-            std::string facility, issuer;
-            dataCenter->getBondRating(inst->InstrumentID, facility, issuer);
             if (!facility.empty()) seen[kFacility].insert(facility);
             if (!issuer.empty()) seen[kIssuer].insert(issuer);
             if (!guarantor.empty()) seen[kGuarantor].insert(guarantor);
