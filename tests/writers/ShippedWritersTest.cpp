@@ -182,6 +182,83 @@ TEST_F(ShippedWriters, TextsOfACodeGroupListAreRefusedAsTheCellTestRefusesThem) 
     EXPECT_TRUE(codeGroups() == stored);
 }
 
+// An inserter tests each value against its column in column order, alike
+// through run, runRow and runTextRow (a row of texts), with or without the
+// list's texts known to be UTF-8; the first refused value is the one named.
+TEST_F(ShippedWriters, AnInserterRefusesTheFirstBadValueOfARowByItsColumn) {
+    const std::string item = "pq_industry_category_item.";
+    struct Case {
+        std::string values;  // Lua expressions of (category_id, market, code)
+        std::string error;   // "" when the row is stored
+    };
+    const std::vector<Case> cases = {
+        {"1, 'SH', '600000'", ""},
+        {"'7', 'SH', '600000'", ""},
+        {"1, 5, '600000'", ""},
+        {"1.5, 'SH', '600000'", item + "category_id '1.5' is not an integer"},
+        {"2147483648, 'SH', '600000'", item + "category_id '2147483648' is outside the 32-bit integer range"},
+        {"'x', 'SH', '600000'", item + "category_id 'x' is not an integer"},
+        {"1, 0/0, '600000'", item + "market is not a finite number"},
+        {"1, string.rep('S', 17), '600000'", item + "market is longer than 16 characters"},
+        {"1, 'S\\0H', '600000'", item + "market holds a NUL byte"},
+        {"1, 'SH', '\\192\\175'", item + "code is not UTF-8 text"},
+        {"1, 'SH', string.rep('6', 33)", item + "code is longer than 32 characters"},
+        {"1.5, string.rep('S', 17), '600000'", item + "category_id '1.5' is not an integer"},
+        {"1, string.rep('S', 17), string.rep('6', 33)", item + "market is longer than 16 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        for (const std::string utf8 : {"true", "false"}) {
+            // Texts said to be UTF-8 without NUL bytes are not tested for them.
+            const bool encoding = c.error.find("NUL") != std::string::npos || c.error.find("UTF-8") != std::string::npos;
+            if (utf8 == "true" && encoding) continue;
+            const std::string answer = eval(
+                "local pqdb = dofile('../luaScripts/lib/pqdb.lua') local db = pqdb.open([==[" + param() + "]==]) "
+                "local out = {} "
+                "for _, how in ipairs({ 'run', 'runRow' }) do "
+                "  local _, err = pcall(pqdb.transaction, db, function() "
+                "    local insert = pqdb.inserter(db, 'pq_industry_category_item', { 'category_id', 'market', "
+                "      'code' }, " + utf8 + ") "
+                "    local ok, err = pcall(function() "
+                "      if how == 'run' then insert.run(" + c.values + ") else insert.runRow({ " + c.values +
+                " }) end end) "
+                "    insert.close() "
+                "    error(ok and 'stored' or err, 0) "
+                "  end) "
+                "  out[#out + 1] = err "
+                "end "
+                "return table.concat(out, ' | ')");
+            const std::string error = c.error.empty() ? "stored" : c.error;
+            EXPECT_EQ(answer, error + " | " + error) << "utf8Texts " << utf8;
+        }
+    }
+    // A row of texts: runTextRow tests the lengths in column order.
+    const std::string group = "pq_sys_code_group.";
+    const std::vector<Case> textRows = {
+        {"'g', '600000', 'SH', 'n', '', '0', ''", ""},
+        {"string.rep('g', 9), '600000', 'SH', 'n', '', '0', ''", group + "group_code is longer than 8 characters"},
+        {"'g', '600000', 'SH', string.rep('n', 257), '', '0', string.rep('m', 129)",
+         group + "name is longer than 256 characters"},
+        {"'g', '600000', 'SH', 'n', '', '0', string.rep('m', 129)", group + "market_name is longer than 128 characters"},
+        {"'g', '600000', 'SH', 'n', '', '0', '\\255'", group + "market_name is not UTF-8 text"},
+    };
+    for (const Case& c : textRows) {
+        SCOPED_TRACE(c.values);
+        const std::string utf8 = c.error.find("UTF-8") == std::string::npos ? "true" : "false";
+        const std::string answer = eval(
+            "local pqdb = dofile('../luaScripts/lib/pqdb.lua') local db = pqdb.open([==[" + param() + "]==]) "
+            "local _, err = pcall(pqdb.transaction, db, function() "
+            "  local insert = pqdb.inserter(db, 'pq_sys_code_group', { 'group_code', 'code', 'market', 'name', "
+            "    'date_text', 'main_contract', 'market_name' }, " + utf8 + ") "
+            "  local ok, err = pcall(insert.runTextRow, { " + c.values + " }) "
+            "  insert.close() "
+            "  error(ok and 'stored' or err, 0) "
+            "end) "
+            "return err");
+        EXPECT_EQ(answer, c.error.empty() ? "stored" : c.error);
+    }
+}
+
 TEST_F(ShippedWriters, CategoryIndexListsEveryStoredCategory) {
     utils::CLogCapture capture;
     cat().writeCategoryIndexTable();

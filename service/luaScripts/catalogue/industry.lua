@@ -49,16 +49,24 @@ function updateIndustryCategory(industryText, memberText, param)
         for i = 1, #order do
             local id = order[i]
             pqdb.exec(db, "DELETE FROM pq_industry_category_item WHERE category_id = ?", id)
+            -- seen[market][code]: true once the member was written.
             local seen = {}
             local insert = pqdb.inserter(db, "pq_industry_category_item", { "category_id", "market", "code" },
                 utf8Texts)
+            local run = insert.run
             local ok, err = pcall(function()
                 local list = byCategory[id]
                 for j = 1, #list do
-                    local key = list[j][1] .. "\0" .. list[j][2]
-                    if not seen[key] then
-                        seen[key] = true
-                        insert.run(id, list[j][1], list[j][2])
+                    local member = list[j]
+                    local market, code = member[1], member[2]
+                    local codes = seen[market]
+                    if not codes then
+                        codes = {}
+                        seen[market] = codes
+                    end
+                    if not codes[code] then
+                        codes[code] = true
+                        run(id, market, code)
                     end
                 end
             end)

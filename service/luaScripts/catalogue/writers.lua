@@ -51,7 +51,7 @@ function updateSysCodeGroup(text, replace, param, mode)
                 if not codes[code] then
                     codes[code] = true
                     if not replace then remove.run(group, market, code) end
-                    insert.runRow(row)
+                    insert.runTextRow(row)
                 end
             end
         end)

@@ -188,31 +188,58 @@ end
 -- `#row` of an object is 0: for a width of at least one, the length test
 -- refuses every object, and the key walk of M.isList is needed only for a
 -- width of 0.
+local rowCheckers = {}
+
+-- The first element of `list` that is not an array of exactly `width` texts
+-- (nil when none): the test of M.decodeRows written out for one width,
+-- made once per width.
+local function rowChecker(width)
+    local checker = rowCheckers[width]
+    if checker then return checker end
+    local tests = {}
+    for j = 1, width do tests[j] = "type(row[" .. j .. ']) ~= "string"' end
+    local source = "local type = ...\nreturn function(list)\nfor i = 1, #list do\nlocal row = list[i]\n"
+        .. 'if type(row) ~= "table" or #row ~= ' .. width .. " or " .. table.concat(tests, " or ")
+        .. " then return i end\nend\nend\n"
+    checker = assert((loadstring or load)(source, "=rows"))(type)
+    rowCheckers[width] = checker
+    return checker
+end
+
 function M.decodeRows(text, what, width, maxWidth)
     local list = M.decodeArray(text, what)
     maxWidth = maxWidth or width
-    local walkKeys = width < 1
-    local type = type
-    for i = 1, #list do
-        local row = list[i]
-        local ok = type(row) == "table"
-        if ok then
-            local n = #row
-            ok = n >= width and n <= maxWidth and (not walkKeys or M.isList(row))
+    local bad = nil
+    if width >= 1 and maxWidth == width then
+        bad = rowChecker(width)(list)
+    else
+        local walkKeys = width < 1
+        local type = type
+        for i = 1, #list do
+            local row = list[i]
+            local ok = type(row) == "table"
             if ok then
-                for j = 1, n do
-                    if type(row[j]) ~= "string" then
-                        ok = false
-                        break
+                local n = #row
+                ok = n >= width and n <= maxWidth and (not walkKeys or M.isList(row))
+                if ok then
+                    for j = 1, n do
+                        if type(row[j]) ~= "string" then
+                            ok = false
+                            break
+                        end
                     end
                 end
             end
+            if not ok then
+                bad = i
+                break
+            end
         end
-        if not ok then
-            local count = tostring(width)
-            if maxWidth ~= width then count = width .. " to " .. maxWidth end
-            error(what .. ", element " .. i .. " is not an array of " .. count .. " texts", 0)
-        end
+    end
+    if bad then
+        local count = tostring(width)
+        if maxWidth ~= width then count = width .. " to " .. maxWidth end
+        error(what .. ", element " .. bad .. " is not an array of " .. count .. " texts", 0)
     end
     return list
 end
@@ -609,6 +636,56 @@ local function columnKinds(db, tableName)
     return kinds
 end
 
+-- The run and runRow of an inserter of `count` columns, made once per
+-- inserter as Lua code with each column's test written out (checkAll's
+-- tests of the same values in the same order, with check(i, value) called
+-- where checkAll calls it) and the values in locals: no table, no loop and
+-- no look-up of a column's limit per row. run with another number of values
+-- than `count` is runAny. runTextRow is runRow for values known to be
+-- texts: what a text meets in runRow's tests, without the type tests.
+local loadText = loadstring or load
+local function compileRunners(count, fastLimits, integerColumns, check, st, runAny)
+    local values, tests, textTests = {}, {}, {}
+    for i = 1, count do
+        local v = "v" .. i
+        values[i] = v
+        if integerColumns[i] or fastLimits[i] < 0 then
+            textTests[i] = "check(" .. i .. ", " .. v .. ")"
+        elseif fastLimits[i] == math.huge then
+            textTests[i] = ""
+        else
+            textTests[i] = "if #" .. v .. " > " .. string.format("%d", fastLimits[i]) .. " then check(" .. i .. ", "
+                .. v .. ") end"
+        end
+        if integerColumns[i] then
+            tests[i] = "if type(" .. v .. ') ~= "number" or ' .. v .. " % 1 ~= 0 or " .. v .. " < MIN or " .. v
+                .. " > MAX then check(" .. i .. ", " .. v .. ") end"
+        elseif fastLimits[i] == math.huge then
+            tests[i] = "if type(" .. v .. ') ~= "string" then check(' .. i .. ", " .. v .. ") end"
+        else
+            tests[i] = "if type(" .. v .. ') ~= "string" or #' .. v .. " > " .. string.format("%d", fastLimits[i])
+                .. " then check(" .. i .. ", " .. v .. ") end"
+        end
+    end
+    local list, body = table.concat(values, ", "), table.concat(tests, "\n")
+    local rowValues = {}
+    for i = 1, count do rowValues[i] = "row[" .. i .. "]" end
+    local execute = "local ok, err = st:execute(" .. list .. ")\n"
+        .. 'if not ok then error("SQL execute failed: " .. tostring(err), 0) end\n'
+    local source = "local type, select, tostring, error, check, st, runAny, MIN, MAX = ...\n"
+        .. "local function run(...)\n"
+        .. "if select(\"#\", ...) ~= " .. count .. " then return runAny(...) end\n"
+        .. "local " .. list .. " = ...\n" .. body .. "\n" .. execute .. "end\n"
+        .. "local function runRow(row)\n"
+        .. "local " .. list .. " = " .. table.concat(rowValues, ", ") .. "\n" .. body .. "\n" .. execute .. "end\n"
+        .. "local function runTextRow(row)\n"
+        .. "local " .. list .. " = " .. table.concat(rowValues, ", ") .. "\n" .. table.concat(textTests, "\n") .. "\n"
+        .. execute .. "end\n"
+        .. "return run, runRow, runTextRow\n"
+    local chunk = assert(loadText(source, "=inserter"))
+    return chunk(type, select, tostring, error, check, st, runAny, M.INTEGER_MIN, M.INTEGER_MAX)
+end
+
 -- A prepared INSERT of the listed columns of a table, run many times; close
 -- it when done. Every value is checked against its column before it is
 -- written, so that both backends refuse alike what one of them would store:
@@ -676,20 +753,24 @@ function M.inserter(db, tableName, columns, utf8Texts)
             end
         end
     end
-    local unpackRow = M.unpack
-    local function runRow(values)
-        checkAll(values)
-        local ok, err = st:execute(unpackRow(values, 1, count))
+    local function runAny(...)
+        checkAll({ ... })
+        local ok, err = st:execute(...)
         if not ok then error("SQL execute failed: " .. tostring(err), 0) end
     end
+    local run, runRow = runAny, function(values) runAny(M.unpack(values, 1, count)) end
+    local runTextRow = runRow
+    if count > 0 then
+        run, runRow, runTextRow = compileRunners(count, fastLimits, integerColumns, check, st, runAny)
+    end
     return {
-        run = function(...)
-            checkAll({ ... })
-            local ok, err = st:execute(...)
-            if not ok then error("SQL execute failed: " .. tostring(err), 0) end
-        end,
+        run = run,
         -- run with the values row[1] .. row[count] (a row of a decoded list).
         runRow = runRow,
+        -- runRow of a row whose values row[1] .. row[count] are all texts (a
+        -- row of M.decodeRows of this width): the same tests less the test
+        -- of each value's type.
+        runTextRow = runTextRow,
         close = function() st:close() end,
     }
 end

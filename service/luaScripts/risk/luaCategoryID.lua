@@ -295,17 +295,20 @@ function isStocksInLuaCategory(id, market, count, codes, names)
     local category = loadedCategories()[pqdb.toInteger(id) or false]
     count = toInteger(count, "instrument count")
     local listed = category and category.items[market]
-    local applies, readsNames = false, false
+    -- The rules that can match an instrument of this market, in order (the
+    -- others never match it, whatever its code and name).
+    local rulesHere, readsNames = {}, false
     if category then
         local rules = category.rules
         for i = 1, #rules do
             if rules[i].market == "*" or rules[i].market == market then
-                applies = true
+                rulesHere[#rulesHere + 1] = rules[i]
                 if rules[i].field == "name" then readsNames = true end
             end
         end
     end
-    if not listed and not applies then return string.rep("0", count) end
+    local ruleCount = #rulesHere
+    if not listed and ruleCount == 0 then return string.rep("0", count) end
     local answers = {}
     local nextCode = codes:gmatch("([^\0]*)\0")
     local nextName = readsNames and names:gmatch("([^\0]*)\0")
@@ -317,7 +320,19 @@ function isStocksInLuaCategory(id, market, count, codes, names)
             name = nextName()
             if name == nil then error("the name list holds fewer than " .. count .. " names", 0) end
         end
-        answers[i] = categoryHolds(category, market, code, name) and "1" or "0"
+        local holds = listed and listed[code]
+        if not holds then
+            local utf8Name = nil
+            for r = 1, ruleCount do
+                local rule = rulesHere[r]
+                if utf8Name == nil and rule.field == "name" then utf8Name = utf8OfHostText(name) end
+                if ruleMatches(rule, market, code, utf8Name) then
+                    holds = true
+                    break
+                end
+            end
+        end
+        answers[i] = holds and "1" or "0"
     end
     return table.concat(answers)
 end
