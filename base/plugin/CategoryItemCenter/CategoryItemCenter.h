@@ -40,6 +40,8 @@
 
 namespace pqservice {
 
+class CDataCenter;
+
 class CategoryItemCenter : public utils::CSingletonT<CategoryItemCenter> {
 public:
     // Category id -> market -> the record of that (category, market).
@@ -263,27 +265,48 @@ private:
     // trade-type test: a member (`member`), or a category asked of the
     // catalogue per instrument (the A/B-share and index-component ids).
     // Categories the class is not in are left out.
+    // `slot` is where the class's instruments are filed under the id (their
+    // market is the class's), known after the first filing: a node of the
+    // rebuild's own item lists, which keep their nodes.
     struct ClassAnswer {
         int id;
         bool member;
+        ItemSlot* slot = nullptr;
     };
     // Class key -> the class's answers in category id order.
     typedef std::unordered_map<std::string, std::vector<ClassAnswer>> ClassAnswers;
     // The class key of an instrument: every field that the trade-type test
     // (InstrumentTraits), the system category rules (SysRuleInput, on the
     // market the catalogue's system test gives them) and the catalogue's
-    // system test itself read, and, `withRatings`, the code's rating texts
+    // system test itself read, and, with `ratings`, the code's rating texts
     // that the rating categories compare. Instruments with one key get the
     // same answer from parseInstrument for every category but the A/B-share
     // and index-component ones.
-    static void appendClassKey(const CInstrumentDetail& instrument, bool withRatings, std::string& key);
+    // The data centre's rating texts of one code, read into buffers that a
+    // rebuild reuses from one instrument to the next.
+    struct RatingTexts {
+        CDataCenter* dataCenter;
+        std::string facility, issuer;
+    };
+    // `ratings` null: no rating texts in the key.
+    static void appendClassKey(const CInstrumentDetail& instrument, RatingTexts* ratings, std::string& key);
     // parseInstrument's questions on one instrument, as the answers of its class.
     void decideClass(const CategoryList& categories, const boost::shared_ptr<CInstrumentDetail>& instrument,
                      std::vector<ClassAnswer>& answers);
     // parseInstrument by the instrument's class: decides the class the first
     // time it is seen, then asks only the per-instrument categories.
+    // What parseInstrumentByClass reuses from one instrument to the next.
+    struct ClassScratch {
+        std::string key;
+        RatingTexts* ratings;        // null: no rating category takes part
+        std::vector<ClassAnswer*> memberOf;
+    };
     void parseInstrumentByClass(const CategoryList& categories, const boost::shared_ptr<CInstrumentDetail>& instrument,
-                                ClassAnswers& classes, bool withRatings, std::string& key, FilingTarget& target);
+                                ClassAnswers& classes, ClassScratch& scratch, FilingTarget& target);
+    // fileItem for an instrument of the class under one of its answers,
+    // through the answer's slot once it is known. Only for a target without
+    // copy-on-write.
+    void fileClassItem(FilingTarget& target, ClassAnswer& answer, const CInstrumentDetail& instrument);
     // doParseOneInstrument into the centre's own lists, whose records may be
     // in callers' hands: records are replaced by extended copies and the
     // code position index is kept. The caller holds m_itemMutex exclusive.

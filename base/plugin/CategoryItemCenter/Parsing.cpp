@@ -240,7 +240,7 @@ void CategoryItemCenter::fileMemberships(const boost::shared_ptr<CInstrumentDeta
     for (std::size_t i = 0; i < memberOf.size(); ++i) placeItem(target, memberOf[i], market, code, records[i]);
 }
 
-void CategoryItemCenter::appendClassKey(const CInstrumentDetail& instrument, bool withRatings, std::string& key) {
+void CategoryItemCenter::appendClassKey(const CInstrumentDetail& instrument, RatingTexts* ratings, std::string& key) {
     const std::string& market = instrument.ExchangeID;
     const std::string& code = instrument.InstrumentID;
     // The trade-type test: the market and the code's fields it reads.
@@ -258,17 +258,15 @@ void CategoryItemCenter::appendClassKey(const CInstrumentDetail& instrument, boo
     // ...and the record's product code for the futures product categories
     // (1001 and 1101 read the market and the A-share kind, written above).
     key += instrument.ProductCode;
-    if (!withRatings) return;
+    if (ratings == nullptr) return;
     // The rating categories: the code's rating texts in the data centre.
     key += '\x1e';
-    std::string facility, issuer;
-    boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
-    dataCenter->getBondRating(code, facility, issuer);
-    key += facility;
+    ratings->dataCenter->getBondRating(code, ratings->facility, ratings->issuer);
+    key += ratings->facility;
     key += '\x1f';
-    key += issuer;
+    key += ratings->issuer;
     key += '\x1f';
-    key += dataCenter->getGuarantorRating(code);
+    key += ratings->dataCenter->getGuarantorRating(code);
 }
 
 void CategoryItemCenter::decideClass(const CategoryList& categories,
@@ -291,32 +289,49 @@ void CategoryItemCenter::decideClass(const CategoryList& categories,
 
 void CategoryItemCenter::parseInstrumentByClass(const CategoryList& categories,
                                                 const boost::shared_ptr<CInstrumentDetail>& instrument,
-                                                ClassAnswers& classes, bool withRatings, std::string& key,
-                                                FilingTarget& target) {
+                                                ClassAnswers& classes, ClassScratch& scratch, FilingTarget& target) {
     if (!instrument) return;
+    std::string& key = scratch.key;
     key.clear();
-    appendClassKey(*instrument, withRatings, key);
+    appendClassKey(*instrument, scratch.ratings, key);
     auto known = classes.find(key);
     if (known == classes.end()) {
         std::vector<ClassAnswer> answers;
         decideClass(categories, instrument, answers);
         known = classes.emplace(key, std::move(answers)).first;
     }
-    std::vector<int> memberOf;
-    memberOf.reserve(known->second.size());
+    // Ask every question first: nothing is filed before the last answer.
+    std::vector<ClassAnswer*>& memberOf = scratch.memberOf;
+    memberOf.clear();
     CppCategory* catalogue = nullptr;
-    for (const ClassAnswer& answer : known->second) {
+    for (ClassAnswer& answer : known->second) {
         if (answer.member) {
-            memberOf.push_back(answer.id);
+            memberOf.push_back(&answer);
             continue;
         }
         if (catalogue == nullptr) catalogue = utils::CSingletonT<CppCategory>::instance();
         if (catalogue->isStockInCppCategory(instrument->ExchangeID, instrument->InstrumentID,
                                             instrument->InstrumentName, answer.id)) {
-            memberOf.push_back(answer.id);
+            memberOf.push_back(&answer);
         }
     }
-    fileMemberships(instrument, memberOf, target);
+    for (ClassAnswer* answer : memberOf) fileClassItem(target, *answer, *instrument);
+}
+
+void CategoryItemCenter::fileClassItem(FilingTarget& target, ClassAnswer& answer, const CInstrumentDetail& instrument) {
+    assert(!target.copyOnWrite);
+    if (answer.slot == nullptr) {
+        // The first of the class under this id: the filing rule finds or
+        // makes the (category, market) record.
+        fileItem(target, answer.id, instrument.ExchangeID, instrument.InstrumentID, instrument.InstrumentName);
+        answer.slot = &*target.items[answer.id].find(instrument.ExchangeID);
+        return;
+    }
+    assert(answer.slot->first == instrument.ExchangeID);
+    CategoryItemInfo& record = *answer.slot->second;
+    record.m_vecCodes.push_back(instrument.InstrumentID);
+    record.m_vecNames.push_back(instrument.InstrumentName);
+    recordPosition(target, answer.id, *answer.slot, instrument.InstrumentID);
 }
 
 void CategoryItemCenter::doParseOneInstrument(const boost::shared_ptr<CInstrumentDetail>& instrument,
@@ -409,20 +424,21 @@ void CategoryItemCenter::initCategoryItems(Decision decision) {
     // Decided once per class of instruments: the answers of the categories
     // the class decides, by the class key (appendClassKey).
     ClassAnswers classes;
-    std::string key;
-    bool withRatings = false;
+    const boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
+    RatingTexts ratings{dataCenter.get(), std::string(), std::string()};
+    ClassScratch scratch{std::string(), nullptr, std::vector<ClassAnswer*>()};
     for (const auto& entry : m_mapSysCategories)
-        if (entry.second && categoryids::isRating(entry.second->m_nCategoryId)) withRatings = true;
+        if (entry.second && categoryids::isRating(entry.second->m_nCategoryId)) scratch.ratings = &ratings;
     auto parse = [&](const CInstrumentDetailPtr& instrument) {
         if (decision == Decision::PerInstrument) {
             parseInstrument(instrument, target);
         } else {
-            parseInstrumentByClass(categories, instrument, classes, withRatings, key, target);
+            parseInstrumentByClass(categories, instrument, classes, scratch, target);
         }
     };
 
     InstrumentMap instruments;
-    TraderCenter::instance()->getDataCenter()->getAllInstruments(instruments);
+    dataCenter->getAllInstruments(instruments);
     PQ_LOG(utils::LOG_INFO, kInitCategoryItems, "start parse instruments, size = %1%", instruments.size());
     // The parsed set is made at the end from the sorted keys.
     std::vector<uint64_t> parsedKeys;

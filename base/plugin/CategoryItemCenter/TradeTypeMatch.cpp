@@ -31,7 +31,10 @@ utils::ECodeKind CategoryItemCenter::InstrumentTraits::kind() {
 void CategoryItemCenter::InstrumentTraits::appendKey(std::string& key) {
     key += m_market;
     key += '\x1f';
-    key += std::to_string(static_cast<int>(kind()));
+    // The kind's bytes, then the two rules: a fixed width, so that no field
+    // runs into the next (and nothing to format).
+    const int codeKind = static_cast<int>(kind());
+    key.append(reinterpret_cast<const char*>(&codeKind), sizeof codeKind);
     key += futureOptionCode() ? '1' : '0';
     key += ggtVirtualCode() ? '1' : '0';
 }
