@@ -23,12 +23,6 @@ const char* const kShenzhenName = "深圳交易所";
 const char* const kIpoNumber = "2147483647";  // the largest 32-bit signed int
 
 
-// What the list reads of one market: its group-code tests and its name.
-struct ListMarket {
-    GroupCodeMarket tests;
-    MarketName name;
-};
-
 }  // namespace
 
 std::string genSysCodeGroupJson() {
@@ -47,27 +41,8 @@ std::string genSysCodeGroupJson() {
         data->getAllInstruments(instruments);
         result.reserve(instruments.size() * 80);
 
-        // The markets of this call only: one data-centre lookup, one
-        // conversion of the name and one answer of each market test per
-        // market. Instruments come in key order, so the market of the last
-        // pass is tried first.
-        std::map<std::string, ListMarket> markets;
-        const std::string* lastMarket = nullptr;
-        const ListMarket* last = nullptr;
-        auto marketOf = [&](const std::string& market) -> const ListMarket& {
-            if (last != nullptr && *lastMarket == market) return *last;
-            auto it = markets.find(market);
-            if (it == markets.end()) {
-                CMarketInfoPtr info = data->getMarketInfo(market);
-                it = markets
-                         .emplace(market, ListMarket{GroupCodeMarket(market),
-                                                     MarketName::ofHost(info ? info->m_strName : std::string())})
-                         .first;
-            }
-            lastMarket = &it->first;
-            last = &it->second;
-            return *last;
-        };
+        // The markets of this call only.
+        CodeGroupMarkets markets(*data);
 
         std::string copyMarket;
         for (const auto& entry : instruments) {
@@ -86,10 +61,10 @@ std::string genSysCodeGroupJson() {
             const bool repurchase = isRepurchaseOrFiccKind(utils::codeKindOf(own, code));
             const std::string number = std::to_string(inst->MainContract);
 
+            const CodeGroupMarkets::Market& ownMarket = markets.of(own);
             for (const std::string* pass : passes) {
                 if (pass == nullptr) continue;
-                const ListMarket& ownMarket = marketOf(own);
-                const ListMarket& passMarket = pass == &own ? ownMarket : marketOf(*pass);
+                const CodeGroupMarkets::Market& passMarket = pass == &own ? ownMarket : markets.of(*pass);
                 bool marketIsPass = false;
                 const char* group = groupCodeOf(GroupCodeWriter::SysCodeGroupList, inst, ownMarket.tests,
                                                 passMarket.tests, marketIsPass);
@@ -215,6 +190,20 @@ MarketName MarketName::ofHost(const std::string& gbk) {
 }
 
 MarketName::MarketName(std::string utf8) : m_utf8(std::move(utf8)) { appendJsonQuoted(m_quoted, m_utf8); }
+
+const CodeGroupMarkets::Market& CodeGroupMarkets::of(const std::string& market) {
+    if (m_last != nullptr && *m_lastMarket == market) return *m_last;
+    auto it = m_markets.find(market);
+    if (it == m_markets.end()) {
+        CMarketInfoPtr info = m_dataCenter.getMarketInfo(market);
+        it = m_markets
+                 .emplace(market, Market{GroupCodeMarket(market), MarketName::ofHost(info ? info->m_strName : std::string())})
+                 .first;
+    }
+    m_lastMarket = &it->first;
+    m_last = &it->second;
+    return *m_last;
+}
 
 void appendCodeGroupElement(std::string& out, const char* group, const std::string& code, const std::string& market,
                             const std::string& name, const std::string& date, const std::string& number,

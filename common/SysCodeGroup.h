@@ -14,10 +14,15 @@
 // Everything is read from the host's trader centre at the moment of the call;
 // nothing is cached between calls, no function here locks anything of its
 // own, logs or throws on its own account.
+#include <map>
 #include <string>
 #include <utility>
 
+#include "GroupCodes.h"
+
 namespace pqservice {
+
+class CDataCenter;
 
 // The whole list "[...]" ("[]" when the host knows nothing): one or more
 // elements per instrument of the data centre (in key order; group by market
@@ -64,6 +69,27 @@ private:
     explicit MarketName(std::string utf8);
     std::string m_utf8;
     std::string m_quoted;
+};
+
+// What the code-group elements of one writer run read of each market: its
+// group-code tests (GroupCodes.h) and the name of the data centre's market
+// record, converted once. Made on first use, one data-centre look-up per
+// market; the market met last is tried first (the instruments come market by
+// market). Kept for one run only; not for sharing between threads.
+class CodeGroupMarkets {
+public:
+    struct Market {
+        GroupCodeMarket tests;
+        MarketName name;
+    };
+    explicit CodeGroupMarkets(const CDataCenter& dataCenter) : m_dataCenter(dataCenter) {}
+    const Market& of(const std::string& market);
+
+private:
+    const CDataCenter& m_dataCenter;
+    std::map<std::string, Market> m_markets;
+    const std::string* m_lastMarket = nullptr;
+    const Market* m_last = nullptr;
 };
 
 // Appends one code-group element ["group", "code", "market", "name", "date",

@@ -58,52 +58,20 @@ bool otcKindOfScope(int scope, int& kind) {
 
 const char* boolText(int value) { return value != 0 ? "true" : "false"; }
 
-}  // namespace
-
-namespace {
-
-// What the rows read of one market, made on first use in one run of the
-// writer: its group-code tests and its name (one data-centre lookup and one
-// conversion per market).
-class RowMarkets {
-public:
-    explicit RowMarkets(const boost::shared_ptr<CDataCenter>& dataCenter) : m_dataCenter(dataCenter) {}
-
-    const GroupCodeMarket& testsOf(const std::string& market) {
-        auto it = m_tests.find(market);
-        if (it == m_tests.end()) it = m_tests.emplace(market, GroupCodeMarket(market)).first;
-        return it->second;
-    }
-
-    const MarketName& nameOf(const std::string& market) {
-        auto it = m_names.find(market);
-        if (it == m_names.end()) {
-            CMarketInfoPtr info = m_dataCenter->getMarketInfo(market);
-            it = m_names.emplace(market, MarketName::ofHost(info ? info->m_strName : std::string())).first;
-        }
-        return it->second;
-    }
-
-private:
-    boost::shared_ptr<CDataCenter> m_dataCenter;
-    std::map<std::string, GroupCodeMarket> m_tests;
-    std::map<std::string, MarketName> m_names;
-};
-
 // Appends the row element of a (non-null) instrument in one pass; nothing
 // when no group holds.
-void appendRowElement(std::string& rows, RowMarkets& markets, const CInstrumentDetailPtr& instrument,
+void appendRowElement(std::string& rows, CodeGroupMarkets& markets, const CInstrumentDetailPtr& instrument,
                       const std::string& passMarket) {
     bool marketIsPass = false;
-    const GroupCodeMarket& own = markets.testsOf(instrument->ExchangeID);
-    const GroupCodeMarket& pass = markets.testsOf(passMarket);
-    const char* group = groupCodeOf(GroupCodeWriter::ConditionalRows, instrument, own, pass, marketIsPass);
+    const CodeGroupMarkets::Market& own = markets.of(instrument->ExchangeID);
+    const CodeGroupMarkets::Market& pass = markets.of(passMarket);
+    const char* group =
+        groupCodeOf(GroupCodeWriter::ConditionalRows, instrument, own.tests, pass.tests, marketIsPass);
     if (!group) return;
     std::string element;
     appendCodeGroupElement(element, group, instrument->InstrumentID,
                            marketIsPass ? passMarket : instrument->ExchangeID, instrument->InstrumentName,
-                           instrument->ExpireDate, std::to_string(instrument->MainContract),
-                           markets.nameOf(passMarket));
+                           instrument->ExpireDate, std::to_string(instrument->MainContract), pass.name);
     appendListItem(rows, element);
 }
 
@@ -122,7 +90,8 @@ void CppCategory::writeConditionalCategoryTable() {
     boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
     InstrumentMap instruments;
     dataCenter->getAllInstruments(instruments);
-    RowMarkets markets(dataCenter);
+    // The markets of this run.
+    CodeGroupMarkets markets(*dataCenter);
 
     // Whether a market is an OTC market, once per market; the last market
     // is tried first (the snapshot is in market order).

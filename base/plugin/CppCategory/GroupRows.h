@@ -20,15 +20,6 @@
 namespace pqservice {
 namespace grouprows {
 
-// The writers' loops over the instruments ask the memory early for the
-// record kReadAhead places ahead (its market, code and name: the first two
-// cache lines): the records are spread over the heap and rarely cached.
-const std::size_t kReadAhead = 8;
-inline void readAhead(const CInstrumentDetail* instrument) {
-    __builtin_prefetch(instrument);
-    __builtin_prefetch(reinterpret_cast<const char*>(instrument) + 64);
-}
-
 // ["v1", "v2", ...] of the values, each JSON-escaped.
 std::string rowText(const std::vector<std::string>& values);
 

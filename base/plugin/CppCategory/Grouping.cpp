@@ -17,6 +17,7 @@
 #include "host/records/GroupRecords.h"
 #include "host/utils/Log.h"
 #include "host/vkbase/TraderCenter.h"
+#include "base/plugin/ReadAhead.h"
 #include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 #include "GroupRows.h"
@@ -174,7 +175,7 @@ void CppCategory::writeGroupingCategoryTable() {
         // would store a guess: the category is not written this round.
         bool unknown = !prefetchScriptAnswers(scriptMembersOfGroup(id), asked);
         for (std::size_t k = 0; k < asked.size() && !unknown; ++k) {
-            if (k + grouprows::kReadAhead < asked.size()) grouprows::readAhead(asked[k + grouprows::kReadAhead]);
+            if (k + kReadAhead < asked.size()) readAhead(asked[k + kReadAhead]);
             const CInstrumentDetail* instrument = asked[k];
             const MembershipAnswer answer =
                 groupAnswer(instrument->ExchangeID, instrument->InstrumentID, instrument->InstrumentName, id);

@@ -21,6 +21,7 @@
 #include "host/utils/Text.h"
 #include "host/vkbase/TraderCenter.h"
 #include "base/plugin/CategoryRanges.h"
+#include "base/plugin/ReadAhead.h"
 #include "base/plugin/ScriptCall.h"
 #include "CategoryRecordTexts.h"
 #include "CppCategory.h"
@@ -334,7 +335,7 @@ CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap
         const std::string* lastMarket = nullptr;
         bool lastPasses = false;
         for (std::size_t k = 0; k < all.size(); ++k) {
-            if (k + grouprows::kReadAhead < all.size()) grouprows::readAhead(all[k + grouprows::kReadAhead]->get());
+            if (k + kReadAhead < all.size()) readAhead(all[k + kReadAhead]->get());
             const CInstrumentDetailPtr* instrument = all[k];
             const std::string& market = (*instrument)->ExchangeID;
             if (category && (lastMarket == nullptr || *lastMarket != market)) {
@@ -347,7 +348,7 @@ CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap
         }
         if (!scriptIds.empty() && !prefetchScriptAnswers(scriptIds, asked)) return RowsRead::MemberUnknown;
         for (std::size_t k = 0; k < asked.size(); ++k) {
-            if (k + grouprows::kReadAhead < asked.size()) grouprows::readAhead(asked[k + grouprows::kReadAhead]);
+            if (k + kReadAhead < asked.size()) readAhead(asked[k + kReadAhead]);
             const CInstrumentDetail* instrument = asked[k];
             const MembershipAnswer answer = logicGroupRowAnswer(instrument->ExchangeID, instrument->InstrumentID,
                                                                 instrument->InstrumentName, id);

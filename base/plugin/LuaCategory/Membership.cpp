@@ -11,6 +11,7 @@
 #include "host/utils/Markets.h"
 #include "host/utils/Text.h"
 #include "host/vkbase/TraderCenter.h"
+#include "base/plugin/ReadAhead.h"
 #include "ScriptProcedures.h"
 
 namespace pqservice {
@@ -22,7 +23,6 @@ thread_local uint64_t t_nFailedReads = 0;
 
 const char* const kOpBatch = "pqservice::LuaCategory::askLuaCategoryBatch";
 const char* const kBatchFunction = "isStocksInLuaCategory";
-const std::size_t kReadAhead = 8;
 
 // A text that a batch can carry: the batch separates texts with NUL bytes.
 bool batchable(const std::string& text) { return text.find('\0') == std::string::npos; }
@@ -148,10 +148,7 @@ LuaCategory::BatchList::BatchList(const std::vector<const CInstrumentDetail*>& l
     for (std::size_t i = 0; i < list.size(); ++i) {
         // The records are spread over the heap: the one kReadAhead places
         // ahead is asked for early (its market, code and name).
-        if (i + kReadAhead < list.size() && list[i + kReadAhead] != nullptr) {
-            __builtin_prefetch(list[i + kReadAhead]);
-            __builtin_prefetch(reinterpret_cast<const char*>(list[i + kReadAhead]) + 64);
-        }
+        if (i + kReadAhead < list.size() && list[i + kReadAhead] != nullptr) readAhead(list[i + kReadAhead]);
         const CInstrumentDetail* instrument = list[i];
         // An instrument whose texts hold a NUL byte is left to the single test.
         if (instrument == nullptr || !textsBatchable(*instrument)) continue;

@@ -644,12 +644,12 @@ end
 -- than `count` is runAny. runTextRow is runRow for values known to be
 -- texts: what a text meets in runRow's tests, without the type tests.
 local loadText = loadstring or load
-local function compileRunners(count, fastLimits, integerColumns, check, st, runAny)
+local function compileRunners(count, fastLimits, plain, check, st, runAny)
     local values, tests, textTests = {}, {}, {}
     for i = 1, count do
         local v = "v" .. i
         values[i] = v
-        if integerColumns[i] or fastLimits[i] < 0 then
+        if not plain[i] or fastLimits[i] < 0 then
             textTests[i] = "check(" .. i .. ", " .. v .. ")"
         elseif fastLimits[i] == math.huge then
             textTests[i] = ""
@@ -657,7 +657,7 @@ local function compileRunners(count, fastLimits, integerColumns, check, st, runA
             textTests[i] = "if #" .. v .. " > " .. string.format("%d", fastLimits[i]) .. " then check(" .. i .. ", "
                 .. v .. ") end"
         end
-        if integerColumns[i] then
+        if not plain[i] then
             tests[i] = "if type(" .. v .. ') ~= "number" or ' .. v .. " % 1 ~= 0 or " .. v .. " < MIN or " .. v
                 .. " > MAX then check(" .. i .. ", " .. v .. ") end"
         elseif fastLimits[i] == math.huge then
@@ -736,10 +736,9 @@ function M.inserter(db, tableName, columns, utf8Texts)
     -- length, known to be UTF-8 without NUL bytes (fastLimits), and a whole
     -- number of the 32-bit range in an integer column (NaN and infinite
     -- numbers fail the test).
-    local fastLimits, integerColumns = {}, {}
+    local fastLimits = {}
     for i = 1, count do
         fastLimits[i] = (utf8Texts and plain[i]) and (limits[i] or huge) or -1
-        integerColumns[i] = not plain[i]
     end
     local MIN, MAX = M.INTEGER_MIN, M.INTEGER_MAX
     local function checkAll(values)
@@ -748,7 +747,7 @@ function M.inserter(db, tableName, columns, utf8Texts)
             local kind = type(value)
             if kind == "string" then
                 if #value > fastLimits[i] then check(i, value) end
-            elseif kind ~= "number" or not integerColumns[i] or value % 1 ~= 0 or value < MIN or value > MAX then
+            elseif kind ~= "number" or plain[i] or value % 1 ~= 0 or value < MIN or value > MAX then
                 check(i, value)
             end
         end
@@ -761,7 +760,7 @@ function M.inserter(db, tableName, columns, utf8Texts)
     local run, runRow = runAny, function(values) runAny(M.unpack(values, 1, count)) end
     local runTextRow = runRow
     if count > 0 then
-        run, runRow, runTextRow = compileRunners(count, fastLimits, integerColumns, check, st, runAny)
+        run, runRow, runTextRow = compileRunners(count, fastLimits, plain, check, st, runAny)
     end
     return {
         run = run,
