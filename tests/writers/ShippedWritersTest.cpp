@@ -74,7 +74,8 @@ TEST_F(ShippedWriters, AMalformedCodeGroupListIsLoggedAndChangesNothing) {
     for (const char* text : {"[{\"1\":\"0\",\"2\":\"1\",\"3\":\"SH\",\"4\":\"n\",\"5\":\"\",\"6\":\"0\",\"7\":\"\"}]",
                              "[{}]", "[[\"0\",\"1\",\"SH\",\"n\",\"\",\"0\",null]]",
                              "[[\"0\",\"1\",\"SH\",\"n\",\"\",\"0\",\"\",\"x\"]]", "[[\"0\",\"1\",\"SH\",\"n\",\"\",0,\"\"]]",
-                             "[\"0\"]"}) {
+                             "[\"0\"]", "[\"0000000\"]", "[[\"0\",\"1\",\"SH\",\"n\",\"\",\"0\",[\"\"]]]",
+                             "[[\"0\",\"1\",\"SH\",\"n\",\"\",\"0\",true]]"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(eval("return updateSysCodeGroup([==[" + std::string(text) + "]==], true, " + param + ", 1)"),
                   "<error> code-group list, element 1 is not an array of 7 texts");
@@ -257,6 +258,87 @@ TEST_F(ShippedWriters, AnInserterRefusesTheFirstBadValueOfARowByItsColumn) {
             "return err");
         EXPECT_EQ(answer, c.error.empty() ? "stored" : c.error);
     }
+}
+
+// A batch inserter writes the rows a single-row one writes, in the same
+// order, and fails alike: the same error text, a refused value only after
+// the rows before it are written (an earlier row's SQL error rises first).
+// Rows are written 64 to a statement; the lists end inside a batch, at its
+// end and after a full one, the faults fall in a full batch, on its edges
+// and in the rows left over.
+TEST_F(ShippedWriters, ABatchInserterWritesAndFailsAsASingleRowOne) {
+    const std::string tooLong = "pq_sys_code_group.name is longer than 256 characters";
+    const std::string notUtf8 = "pq_sys_code_group.name is not UTF-8 text";
+    const std::string unique = "SQL execute failed: Execute failed UNIQUE constraint failed: pq_sys_code_group.group_code, "
+                               "pq_sys_code_group.market, pq_sys_code_group.code";
+    struct Case {
+        int rows;
+        int duplicate;  // a row repeating the key of row 1 (0: none)
+        int refused;    // a row with a refused name (0: none)
+        bool utf8;      // the texts are known to be UTF-8
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, 0, true, ""},
+        {63, 0, 0, true, ""},
+        {128, 0, 0, true, ""},
+        {133, 0, 0, false, ""},
+        {133, 0, 1, true, tooLong},
+        {133, 0, 64, true, tooLong},
+        {133, 0, 65, false, notUtf8},
+        {133, 0, 130, true, tooLong},
+        {133, 40, 0, true, unique},
+        {133, 64, 0, true, unique},
+        {133, 131, 0, true, unique},
+        {133, 40, 50, true, unique},   // the earlier SQL error, in the batch kept
+        {133, 50, 40, false, notUtf8},  // the earlier refusal
+        {133, 100, 129, true, unique},
+        {133, 129, 100, true, tooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows, duplicate " + std::to_string(c.duplicate) + ", refused " +
+                     std::to_string(c.refused) + (c.utf8 ? ", UTF-8" : ""));
+        // Each way answers "<error> | <rows in the table when it rose> | <their codes in rowid order>", rolled back.
+        const std::string answer = eval(
+            "local pqdb = dofile('../luaScripts/lib/pqdb.lua') local db = pqdb.open([==[" + param() + "]==]) "
+            "local out = {} "
+            "for _, batch in ipairs({ false, true }) do "
+            "  local _, err = pcall(pqdb.transaction, db, function() "
+            "    pqdb.exec(db, 'DELETE FROM pq_sys_code_group') "
+            "    local insert = pqdb.inserter(db, 'pq_sys_code_group', { 'group_code', 'code', 'market', 'name', "
+            "      'date_text', 'main_contract', 'market_name' }, " + (c.utf8 ? "true" : "false") + ", batch) "
+            "    local ok, err = pcall(function() "
+            "      for i = 1, " + std::to_string(c.rows) + " do "
+            "        local row = { 'g', 'c' .. i, 'SH', 'name ' .. i, '', '0', '市场' } "
+            "        if i == " + std::to_string(c.duplicate) + " then row[2] = 'c1' end "
+            "        if i == " + std::to_string(c.refused) + " then "
+            "          row[4] = " + (c.utf8 ? "string.rep('n', 257)" : "'\\192\\175'") + " end "
+            "        insert.runTextRow(row) "
+            "      end "
+            "      insert.flush() "
+            "    end) "
+            "    insert.close() "
+            "    local stored = pqdb.query(db, 'SELECT COUNT(*) AS n, group_concat(code) AS codes FROM "
+            "      (SELECT code FROM pq_sys_code_group ORDER BY rowid)')[1] "
+            "    error((ok and 'stored' or err) .. ' | ' .. tostring(stored.n) .. ' | ' .. tostring(stored.codes), 0) "
+            "  end) "
+            "  out[#out + 1] = err "
+            "end "
+            "return table.concat(out, '\\n')");
+        const size_t cut = answer.find('\n');
+        ASSERT_NE(cut, std::string::npos) << answer;
+        const std::string single = answer.substr(0, cut), batched = answer.substr(cut + 1);
+        EXPECT_EQ(single.substr(0, single.find(" | ")), c.error.empty() ? "stored" : c.error);
+        if (c.error == unique) {
+            // The failed statement takes back the rows it wrote with the
+            // failing one: only the error text is the same.
+            EXPECT_EQ(batched.substr(0, batched.find(" | ")), unique);
+        } else {
+            EXPECT_EQ(batched, single);
+        }
+    }
+    // Nothing of it was kept.
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM pq_sys_code_group WHERE group_code = 'g'", {"n"}), "0");
 }
 
 TEST_F(ShippedWriters, CategoryIndexListsEveryStoredCategory) {

@@ -30,8 +30,10 @@ function updateSysCodeGroup(text, replace, param, mode)
     pqdb.transaction(db, function()
         if replace then pqdb.exec(db, "DELETE FROM pq_sys_code_group") end
         local remove = pqdb.prepare(db, "DELETE FROM pq_sys_code_group WHERE group_code = ? AND market = ? AND code = ?")
+        -- Replacing the whole table, the rows are written in batches; an
+        -- element's delete and insert go one after the other otherwise.
         local insert = pqdb.inserter(db, "pq_sys_code_group", { "group_code", "code", "market", "name", "date_text",
-            "main_contract", "market_name" }, utf8Texts)
+            "main_contract", "market_name" }, utf8Texts, replace)
         local ok, err = pcall(function()
             -- seen[group][market][code]: true once the element was written.
             local seen = {}
@@ -54,6 +56,7 @@ function updateSysCodeGroup(text, replace, param, mode)
                     insert.runTextRow(row)
                 end
             end
+            insert.flush()
         end)
         remove.close()
         insert.close()

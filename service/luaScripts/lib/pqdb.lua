@@ -193,15 +193,32 @@ local rowCheckers = {}
 -- The first element of `list` that is not an array of exactly `width` texts
 -- (nil when none): the test of M.decodeRows written out for one width,
 -- made once per width.
+--
+-- A list of good rows, the common case, is passed by a quicker walk first:
+-- each value is compared with "" (true for every text, an error for any
+-- other value a decoded list holds: a decoded table has no metatable of
+-- order and no other kind has one), which costs no function call per value
+-- as type() does. A string element has no row[1] (nil, which fails the
+-- comparison). When the walk fails, for whatever reason, the exact walk
+-- names the first bad element.
 local function rowChecker(width)
     local checker = rowCheckers[width]
     if checker then return checker end
-    local tests = {}
-    for j = 1, width do tests[j] = "type(row[" .. j .. ']) ~= "string"' end
-    local source = "local type = ...\nreturn function(list)\nfor i = 1, #list do\nlocal row = list[i]\n"
+    local tests, orders = {}, {}
+    for j = 1, width do
+        tests[j] = "type(row[" .. j .. ']) ~= "string"'
+        orders[j] = "row[" .. j .. "] >= e"
+    end
+    local source = "local type, pcall = ...\n"
+        .. "local function exact(list)\nfor i = 1, #list do\nlocal row = list[i]\n"
         .. 'if type(row) ~= "table" or #row ~= ' .. width .. " or " .. table.concat(tests, " or ")
         .. " then return i end\nend\nend\n"
-    checker = assert((loadstring or load)(source, "=rows"))(type)
+        .. "local function quick(list)\nlocal e = \"\"\nfor i = 1, #list do\nlocal row = list[i]\n"
+        .. "if #row ~= " .. width .. " or not (" .. table.concat(orders, " and ") .. ") then return false end\n"
+        .. "end\nreturn true\nend\n"
+        .. "return function(list)\nlocal ok, good = pcall(quick, list)\n"
+        .. "if ok and good then return nil end\nreturn exact(list)\nend\n"
+    checker = assert((loadstring or load)(source, "=rows"))(type, pcall)
     rowCheckers[width] = checker
     return checker
 end
@@ -643,8 +660,16 @@ end
 -- no look-up of a column's limit per row. run with another number of values
 -- than `count` is runAny. runTextRow is runRow for values known to be
 -- texts: what a text meets in runRow's tests, without the type tests.
+--
+-- With `bst`, the INSERT of `rows` rows at once, a row that passes its
+-- tests is kept, and every `rows` kept rows are written by one run of bst;
+-- flush writes the kept rows one by one with st. A refused value raises
+-- only after the rows kept before it are flushed, and a run with another
+-- number of values flushes first: every error rises as it would with st
+-- alone, an earlier row's SQL error before a later row's refusal. Without
+-- `bst`, each row is written at once and flush does nothing.
 local loadText = loadstring or load
-local function compileRunners(count, fastLimits, plain, check, st, runAny)
+local function compileRunners(count, fastLimits, plain, check, st, runAny, bst, rows)
     local values, tests, textTests = {}, {}, {}
     for i = 1, count do
         local v = "v" .. i
@@ -672,7 +697,39 @@ local function compileRunners(count, fastLimits, plain, check, st, runAny)
     for i = 1, count do rowValues[i] = "row[" .. i .. "]" end
     local execute = "local ok, err = st:execute(" .. list .. ")\n"
         .. 'if not ok then error("SQL execute failed: " .. tostring(err), 0) end\n'
-    local source = "local type, select, tostring, error, check, st, runAny, MIN, MAX = ...\n"
+    local prelude = "local type, select, tostring, error, check, st, runAny, MIN, MAX, bst, pcall, unpackValues = ...\n"
+    if bst then
+        -- kept[1 .. n]: the values of the rows kept, row after row.
+        local full = string.format("%d", rows * count)
+        local slots = {}
+        for i = 1, count do slots[i] = "kept[n + " .. i .. "]" end
+        execute = table.concat(slots, ", ") .. " = " .. list .. "\n"
+            .. "n = n + " .. count .. "\n"
+            .. "if n == " .. full .. " then\n"
+            .. "n = 0\n"
+            .. "local ok, err = bst:execute(unpackValues(kept, 1, " .. full .. "))\n"
+            .. 'if not ok then error("SQL execute failed: " .. tostring(err), 0) end\n'
+            .. "end\n"
+        prelude = prelude .. "local kept, n = {}, 0\n"
+            .. "local function flush()\n"
+            .. "local m = n\n"
+            .. "n = 0\n"
+            .. "for j = 0, m - 1, " .. count .. " do\n"
+            .. "local ok, err = st:execute(unpackValues(kept, j + 1, j + " .. count .. "))\n"
+            .. 'if not ok then error("SQL execute failed: " .. tostring(err), 0) end\n'
+            .. "end\n"
+            .. "end\n"
+            .. "local refuse = check\n"
+            .. "check = function(i, value)\n"
+            .. "local ok, err = pcall(refuse, i, value)\n"
+            .. "if not ok then\nflush()\nerror(err, 0)\nend\n"
+            .. "end\n"
+            .. "local anyCount = runAny\n"
+            .. "runAny = function(...)\nflush()\nreturn anyCount(...)\nend\n"
+    else
+        prelude = prelude .. "local function flush() end\n"
+    end
+    local source = prelude
         .. "local function run(...)\n"
         .. "if select(\"#\", ...) ~= " .. count .. " then return runAny(...) end\n"
         .. "local " .. list .. " = ...\n" .. body .. "\n" .. execute .. "end\n"
@@ -681,9 +738,9 @@ local function compileRunners(count, fastLimits, plain, check, st, runAny)
         .. "local function runTextRow(row)\n"
         .. "local " .. list .. " = " .. table.concat(rowValues, ", ") .. "\n" .. table.concat(textTests, "\n") .. "\n"
         .. execute .. "end\n"
-        .. "return run, runRow, runTextRow\n"
+        .. "return run, runRow, runTextRow, flush\n"
     local chunk = assert(loadText(source, "=inserter"))
-    return chunk(type, select, tostring, error, check, st, runAny, M.INTEGER_MIN, M.INTEGER_MAX)
+    return chunk(type, select, tostring, error, check, st, runAny, M.INTEGER_MIN, M.INTEGER_MAX, bst, pcall, M.unpack)
 end
 
 -- A prepared INSERT of the listed columns of a table, run many times; close
@@ -697,7 +754,19 @@ end
 -- without NUL bytes (M.jsonTextsAreUtf8 of the JSON text they were decoded
 -- from): a text is then only measured against its column, and a text is
 -- refused exactly as without it.
-function M.inserter(db, tableName, columns, utf8Texts)
+--
+-- `batch` true asks that the rows be written several at a time, by one
+-- multi-row INSERT (on SQLite; a server's error text names the row of its
+-- statement, so there each row is written at once): each error rises as
+-- it would without it, but the rows are written by flush() at the latest,
+-- which the caller runs once its last row is given and before it commits.
+-- Rows not flushed when the inserter is closed are dropped. For a caller
+-- that gives up its transaction on any error: an SQL error of a row undoes
+-- the rows written with it by the same statement.
+local BATCH_ROWS = 64
+local MAX_VARIABLES = 999  -- the fewest bound values per statement SQLite allows
+
+function M.inserter(db, tableName, columns, utf8Texts, batch)
     local kinds = columnKinds(db, tableName)
     local count = #columns
     local names, limits, plain, marks = {}, {}, {}, {}
@@ -758,9 +827,23 @@ function M.inserter(db, tableName, columns, utf8Texts)
         if not ok then error("SQL execute failed: " .. tostring(err), 0) end
     end
     local run, runRow = runAny, function(values) runAny(M.unpack(values, 1, count)) end
-    local runTextRow = runRow
+    local runTextRow, flush = runRow, function() end
+    local bst = nil
     if count > 0 then
-        run, runRow, runTextRow = compileRunners(count, fastLimits, plain, check, st, runAny)
+        local rows = math.min(BATCH_ROWS, math.floor(MAX_VARIABLES / count))
+        if batch and rows > 1 and connectionDriver[db] == "SQLite3" then
+            local tuple = "(" .. table.concat(marks, ", ") .. ")"
+            local tuples = {}
+            for i = 1, rows do tuples[i] = tuple end
+            local ok, err = pcall(prepareStatement, db, "INSERT INTO " .. tableName .. " ("
+                .. table.concat(columns, ", ") .. ") VALUES " .. table.concat(tuples, ", "))
+            if not ok then
+                st:close()
+                error(err, 0)
+            end
+            bst = err
+        end
+        run, runRow, runTextRow, flush = compileRunners(count, fastLimits, plain, check, st, runAny, bst, rows)
     end
     return {
         run = run,
@@ -770,7 +853,12 @@ function M.inserter(db, tableName, columns, utf8Texts)
         -- row of M.decodeRows of this width): the same tests less the test
         -- of each value's type.
         runTextRow = runTextRow,
-        close = function() st:close() end,
+        -- Writes the rows kept by a batch inserter (see above).
+        flush = flush,
+        close = function()
+            st:close()
+            if bst then bst:close() end
+        end,
     }
 end
 
