@@ -222,15 +222,69 @@ bool isFutureOptionInstrument(const std::string& code) {
     return i == n;
 }
 
+namespace {
+
+constexpr std::size_t kCodeRowCount = sizeof kCodes / sizeof kCodes[0];
+
+// The rows of one market stand together in kCodes, and no prefix is empty:
+// codeKindOf reads a market's rows as one run and tests a prefix's first
+// digit before the rest.
+constexpr bool codeRowsOfAMarketStandTogether() {
+    for (std::size_t i = 0; i < kCodeRowCount; ++i) {
+        if (kCodes[i].prefix.empty()) return false;
+        for (std::size_t j = i + 1; j < kCodeRowCount; ++j)
+            if (kCodes[j].market == kCodes[i].market && kCodes[j - 1].market != kCodes[i].market) return false;
+    }
+    return true;
+}
+static_assert(codeRowsOfAMarketStandTogether(), "the code rows of a market stand together, each with a prefix");
+
+}  // namespace
+
+// The run of kCodes rows of each market, in table order.
+struct CodeMarket {
+    std::string_view market;
+    std::size_t begin, end;
+};
+
+constexpr std::size_t codeMarketCount() {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kCodeRowCount; ++i)
+        if (i == 0 || kCodes[i].market != kCodes[i - 1].market) ++n;
+    return n;
+}
+
+struct CodeMarkets {
+    CodeMarket runs[codeMarketCount()];
+};
+
+constexpr CodeMarkets makeCodeMarkets() {
+    CodeMarkets m{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kCodeRowCount; ++i) {
+        if (i == 0 || kCodes[i].market != kCodes[i - 1].market) m.runs[n++] = CodeMarket{kCodes[i].market, i, i};
+        m.runs[n - 1].end = i + 1;
+    }
+    return m;
+}
+
+constexpr CodeMarkets kCodeMarkets = makeCodeMarkets();
+
 ECodeKind codeKindOf(const std::string& market, const std::string& code) {
     if (code.empty() || !allDigits(code)) return CK_NONE;
-    const CodeRow* best = nullptr;
-    for (const CodeRow& row : kCodes) {
-        if (row.length != code.size() || row.market.size() != market.size() || row.market != market) continue;
-        if (code.compare(0, row.prefix.size(), row.prefix.data(), row.prefix.size()) != 0) continue;
-        if (best == nullptr || row.prefix.size() > best->prefix.size()) best = &row;
+    const std::string_view wanted(market);
+    for (const CodeMarket& run : kCodeMarkets.runs) {
+        if (run.market != wanted) continue;
+        const CodeRow* best = nullptr;
+        for (std::size_t i = run.begin; i < run.end; ++i) {
+            const CodeRow& row = kCodes[i];
+            if (row.length != code.size() || row.prefix[0] != code[0]) continue;
+            if (code.compare(0, row.prefix.size(), row.prefix.data(), row.prefix.size()) != 0) continue;
+            if (best == nullptr || row.prefix.size() > best->prefix.size()) best = &row;
+        }
+        return best ? best->kind : CK_NONE;
     }
-    return best ? best->kind : CK_NONE;
+    return CK_NONE;
 }
 
 bool isStock(const std::string& market, const std::string& code) { return codeKindOf(market, code) == CK_A_SHARE; }

@@ -135,6 +135,13 @@ TEST(Markets, CodeTableKinds) {
         {"SZ", "600000", utils::CK_NONE},          {"SH", "60000", utils::CK_NONE},
         {"SH", "6000001", utils::CK_NONE},         {"SH", "60000a", utils::CK_NONE},
         {"HGT", "00700", utils::CK_NONE},          {"SH", "", utils::CK_NONE},
+        // The first and last rows of each market's table; a code whose first
+        // digit alone fits; markets of a code market's length and first letter.
+        {"SH", "751001", utils::CK_SH_BOND_SUB},  {"SZ", "000002", utils::CK_A_SHARE},
+        {"BJ", "430017", utils::CK_A_SHARE},       {"BJ", "889001", utils::CK_BJ_IPO_SUB},
+        {"NEEQ", "430017", utils::CK_NEEQ_STOCK},  {"NEEQ", "420001", utils::CK_NEEQ_DELISTED},
+        {"SH", "609000", utils::CK_NONE},          {"SX", "600000", utils::CK_NONE},
+        {"NEEX", "430017", utils::CK_NONE},        {"S", "600000", utils::CK_NONE},
     };
     for (const CodeCase& c : cases)
         EXPECT_EQ(c.kind, utils::codeKindOf(c.market, c.code)) << c.market << " " << c.code;
