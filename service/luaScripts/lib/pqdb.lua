@@ -663,9 +663,9 @@ end
 --
 -- With `bst`, the INSERT of `rows` rows at once, a row that passes its
 -- tests is kept, and every `rows` kept rows are written by one run of bst;
--- flush writes the kept rows one by one with st. A refused value raises
--- only after the rows kept before it are flushed, and a run with another
--- number of values flushes first: every error rises as it would with st
+-- flush writes the kept rows one by one with st. A value that needs
+-- check() (one that may be refused) and a run with another number of
+-- values flush the kept rows first: every error rises as it would with st
 -- alone, an earlier row's SQL error before a later row's refusal. Without
 -- `bst`, each row is written at once and flush does nothing.
 local loadText = loadstring or load
@@ -697,7 +697,7 @@ local function compileRunners(count, fastLimits, plain, check, st, runAny, bst, 
     for i = 1, count do rowValues[i] = "row[" .. i .. "]" end
     local execute = "local ok, err = st:execute(" .. list .. ")\n"
         .. 'if not ok then error("SQL execute failed: " .. tostring(err), 0) end\n'
-    local prelude = "local type, select, tostring, error, check, st, runAny, MIN, MAX, bst, pcall, unpackValues = ...\n"
+    local prelude = "local type, select, tostring, error, check, st, runAny, MIN, MAX, bst, unpackValues = ...\n"
     if bst then
         -- kept[1 .. n]: the values of the rows kept, row after row.
         local full = string.format("%d", rows * count)
@@ -721,8 +721,8 @@ local function compileRunners(count, fastLimits, plain, check, st, runAny, bst, 
             .. "end\n"
             .. "local refuse = check\n"
             .. "check = function(i, value)\n"
-            .. "local ok, err = pcall(refuse, i, value)\n"
-            .. "if not ok then\nflush()\nerror(err, 0)\nend\n"
+            .. "flush()\n"
+            .. "return refuse(i, value)\n"
             .. "end\n"
             .. "local anyCount = runAny\n"
             .. "runAny = function(...)\nflush()\nreturn anyCount(...)\nend\n"
@@ -740,7 +740,7 @@ local function compileRunners(count, fastLimits, plain, check, st, runAny, bst, 
         .. execute .. "end\n"
         .. "return run, runRow, runTextRow, flush\n"
     local chunk = assert(loadText(source, "=inserter"))
-    return chunk(type, select, tostring, error, check, st, runAny, M.INTEGER_MIN, M.INTEGER_MAX, bst, pcall, M.unpack)
+    return chunk(type, select, tostring, error, check, st, runAny, M.INTEGER_MIN, M.INTEGER_MAX, bst, M.unpack)
 end
 
 -- A prepared INSERT of the listed columns of a table, run many times; close
