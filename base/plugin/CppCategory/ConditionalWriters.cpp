@@ -11,6 +11,8 @@
 // m_conditionalMutex (a script may call back into the membership test,
 // which takes m_conditionalMutex inside the Lua lock).
 #include <boost/thread/locks.hpp>
+#include <algorithm>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "host/vkbase/TraderCenter.h"
 #include "host/vkbase/VkBase.h"
 #include "base/plugin/CategoryRanges.h"
+#include "base/plugin/LuaCategory/LuaCategory.h"
 #include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 
@@ -108,7 +111,8 @@ void CppCategory::writeConditionalCategoryTable() {
     };
     // The connect copy passes in the snapshot's order, each looked up in the
     // data centre the first time a category reaches it.
-    std::vector<CopyPass> copies;
+    // A deque: a test may hold on to a pass while further passes are added.
+    std::deque<CopyPass> copies;
 
     const std::vector<int> ids = getAllConditionalCategoryIds();
     for (int id : ids) {
@@ -136,11 +140,9 @@ void CppCategory::writeConditionalCategoryTable() {
         // Without a record, or outside the conditional ids, no instrument
         // is a member. The record is the one taken above for every test.
         if (record && categoryids::kConditional.contains(id)) {
-            // One member test; false when it has no answer.
-            auto test = [&](const CInstrumentDetailPtr& inst, const std::string& market,
-                            const CInstrumentDetailPtr& known, bool otcMarket) {
-                const MembershipAnswer answer =
-                    conditionalAnswer(*record, market, inst->InstrumentID, inst->InstrumentName, id, known, otcMarket);
+            // Whether a member (of a test that has an answer) is written
+            // and logged; false when the test has no answer.
+            auto member = [&](const CInstrumentDetailPtr& inst, const std::string& market, MembershipAnswer answer) {
                 if (answer == MembershipAnswer::Unknown) return false;
                 if (answer != MembershipAnswer::Yes) return true;
                 appendRowElement(rows, markets, inst, market);
@@ -162,22 +164,80 @@ void CppCategory::writeConditionalCategoryTable() {
                        inst->PositionMainContract, id);
                 return true;
             };
-            size_t copyIndex = 0;
-            for (auto entry = instruments.begin(); entry != instruments.end() && !unknown; ++entry) {
-                const CInstrumentDetailPtr& inst = entry->second;
-                if (!inst) continue;
-                // The instrument on its own market is the data centre's
-                // record of that market and code.
-                if (!test(inst, inst->ExchangeID, inst, isOtc(inst->ExchangeID))) {
-                    unknown = true;
-                    break;
+            // Every member test in order until visit(instrument, market,
+            // known, otcMarket) returns false: each instrument on its own
+            // market (the data centre's record of that market and code),
+            // then on its connect copy market.
+            auto forEachTest = [&](auto&& visit) {
+                size_t copyIndex = 0;
+                for (const auto& entry : instruments) {
+                    const CInstrumentDetailPtr& inst = entry.second;
+                    if (!inst) continue;
+                    if (!visit(inst, inst->ExchangeID, inst, isOtc(inst->ExchangeID))) return;
+                    const char* copy = connectCopyMarket(*inst);
+                    if (copy == nullptr) continue;
+                    if (copyIndex == copies.size())
+                        copies.push_back({copy, dataCenter->getInstrument(copy, inst->InstrumentID)});
+                    const CopyPass& pass = copies[copyIndex++];
+                    if (!visit(inst, pass.market, pass.known, isOtc(pass.market))) return;
                 }
-                const char* copy = connectCopyMarket(*inst);
-                if (copy == nullptr) continue;
-                if (copyIndex == copies.size())
-                    copies.push_back({copy, dataCenter->getInstrument(copy, inst->InstrumentID)});
-                const CopyPass& pass = copies[copyIndex++];
-                if (!test(inst, pass.market, pass.known, isOtc(pass.market))) unknown = true;
+            };
+            HeldReferenceTexts::Getter getter;
+            if (!heldTextGetterOf(*record, getter)) {
+                forEachTest([&](const CInstrumentDetailPtr& inst, const std::string& market,
+                                const CInstrumentDetailPtr& known, bool otcMarket) {
+                    unknown = !member(inst, market,
+                                      conditionalAnswer(*record, market, inst->InstrumentID, inst->InstrumentName, id,
+                                                        known, otcMarket));
+                    return !unknown;
+                });
+            } else {
+                // The getter's texts of the instruments in scope are asked
+                // ahead, market by market, and held for this category.
+                HeldReferenceTexts held(getter, record->m_nConditionType);
+                // The tests whose scope passed, in order, and the codes of
+                // each market whose test calls the getter (the markets in
+                // the order met).
+                struct InScope {
+                    const CInstrumentDetailPtr* inst;
+                    const std::string* market;
+                    const CInstrumentDetailPtr* known;
+                };
+                std::vector<InScope> inScope;
+                std::vector<std::pair<const std::string*, std::vector<const std::string*>>> asks;
+                size_t current = 0;
+                forEachTest([&](const CInstrumentDetailPtr& inst, const std::string& market,
+                                const CInstrumentDetailPtr& known, bool otcMarket) {
+                    const MembershipAnswer scope =
+                        conditionalScopeAnswer(market, inst->InstrumentID, inst->InstrumentName, known != nullptr,
+                                               otcMarket, record->m_nScopeCategoryId);
+                    if (scope == MembershipAnswer::Unknown) {
+                        unknown = true;
+                        return false;
+                    }
+                    if (scope != MembershipAnswer::Yes) return true;
+                    inScope.push_back({&inst, &market, &known});
+                    if (!conditionAsksHeldText(*record, market)) return true;
+                    // The market before is tried first.
+                    if (current == asks.size() || *asks[current].first != market) {
+                        current = static_cast<size_t>(
+                            std::find_if(asks.begin(), asks.end(),
+                                         [&](const auto& ask) { return *ask.first == market; }) -
+                            asks.begin());
+                        if (current == asks.size()) asks.emplace_back(&market, std::vector<const std::string*>());
+                    }
+                    asks[current].second.push_back(&inst->InstrumentID);
+                    return true;
+                });
+                LuaCategory* service = utils::CSingletonT<LuaCategory>::instance();
+                for (size_t i = 0; i < asks.size() && !unknown; ++i)
+                    unknown = !service->askHeldTexts(held, *asks[i].first, asks[i].second);
+                for (size_t i = 0; i < inScope.size() && !unknown; ++i) {
+                    const InScope& test = inScope[i];
+                    unknown = !member(*test.inst, *test.market,
+                                      conditionAnswer(*record, *test.market, (*test.inst)->InstrumentID, id,
+                                                      *test.known, &held));
+                }
             }
         }
         if (unknown || !otcConditionalCategory(rows, id)) {
