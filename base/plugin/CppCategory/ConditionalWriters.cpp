@@ -85,6 +85,16 @@ struct CopyPass {
     CInstrumentDetailPtr known;
 };
 
+// One member test: an instrument of the snapshot on a market, the data
+// centre's instrument of that market and code, and whether the market is an
+// OTC market. The pointers are into the snapshot and the copy passes.
+struct MemberTest {
+    const CInstrumentDetailPtr* inst;
+    const std::string* market;
+    const CInstrumentDetailPtr* known;
+    bool otcMarket;
+};
+
 }  // namespace
 
 void CppCategory::writeConditionalCategoryTable() {
@@ -109,10 +119,28 @@ void CppCategory::writeConditionalCategoryTable() {
         lastOtc = it->second;
         return lastOtc;
     };
-    // The connect copy passes in the snapshot's order, each looked up in the
-    // data centre the first time a category reaches it.
-    // A deque: a test may hold on to a pass while further passes are added.
+    // The member tests of a category, the same for every category, listed
+    // once (when the first category needs them) so that each category walks
+    // a flat list rather than the snapshot: each instrument on its own
+    // market (the data centre's record of that market and code), then on
+    // its connect copy market (with the data centre's instrument there).
+    // A deque: the tests point into it while it grows.
     std::deque<CopyPass> copies;
+    std::vector<MemberTest> tests;
+    bool testsListed = false;
+    auto listTests = [&]() {
+        tests.reserve(instruments.size());
+        for (const auto& entry : instruments) {
+            const CInstrumentDetailPtr& inst = entry.second;
+            if (!inst) continue;
+            tests.push_back({&inst, &inst->ExchangeID, &inst, isOtc(inst->ExchangeID)});
+            const char* copy = connectCopyMarket(*inst);
+            if (copy == nullptr) continue;
+            copies.push_back({copy, dataCenter->getInstrument(copy, inst->InstrumentID)});
+            const CopyPass& pass = copies.back();
+            tests.push_back({&inst, &pass.market, &pass.known, isOtc(pass.market)});
+        }
+    };
 
     const std::vector<int> ids = getAllConditionalCategoryIds();
     for (int id : ids) {
@@ -164,33 +192,19 @@ void CppCategory::writeConditionalCategoryTable() {
                        inst->PositionMainContract, id);
                 return true;
             };
-            // Every member test in order until visit(instrument, market,
-            // known, otcMarket) returns false: each instrument on its own
-            // market (the data centre's record of that market and code),
-            // then on its connect copy market.
-            auto forEachTest = [&](auto&& visit) {
-                size_t copyIndex = 0;
-                for (const auto& entry : instruments) {
-                    const CInstrumentDetailPtr& inst = entry.second;
-                    if (!inst) continue;
-                    if (!visit(inst, inst->ExchangeID, inst, isOtc(inst->ExchangeID))) return;
-                    const char* copy = connectCopyMarket(*inst);
-                    if (copy == nullptr) continue;
-                    if (copyIndex == copies.size())
-                        copies.push_back({copy, dataCenter->getInstrument(copy, inst->InstrumentID)});
-                    const CopyPass& pass = copies[copyIndex++];
-                    if (!visit(inst, pass.market, pass.known, isOtc(pass.market))) return;
-                }
-            };
+            if (!testsListed) {
+                listTests();
+                testsListed = true;
+            }
             HeldReferenceTexts::Getter getter;
             if (!heldTextGetterOf(*record, getter)) {
-                forEachTest([&](const CInstrumentDetailPtr& inst, const std::string& market,
-                                const CInstrumentDetailPtr& known, bool otcMarket) {
-                    unknown = !member(inst, market,
-                                      conditionalAnswer(*record, market, inst->InstrumentID, inst->InstrumentName, id,
-                                                        known, otcMarket));
-                    return !unknown;
-                });
+                for (size_t i = 0; i < tests.size() && !unknown; ++i) {
+                    const MemberTest& t = tests[i];
+                    const CInstrumentDetailPtr& inst = *t.inst;
+                    unknown = !member(inst, *t.market,
+                                      conditionalAnswer(*record, *t.market, inst->InstrumentID, inst->InstrumentName,
+                                                        id, *t.known, t.otcMarket));
+                }
             } else {
                 // The getter's texts of the instruments in scope are asked
                 // ahead, market by market, and held for this category.
@@ -198,26 +212,20 @@ void CppCategory::writeConditionalCategoryTable() {
                 // The tests whose scope passed, in order, and the codes of
                 // each market whose test calls the getter (the markets in
                 // the order met).
-                struct InScope {
-                    const CInstrumentDetailPtr* inst;
-                    const std::string* market;
-                    const CInstrumentDetailPtr* known;
-                };
-                std::vector<InScope> inScope;
+                std::vector<const MemberTest*> inScope;
                 std::vector<std::pair<const std::string*, std::vector<const std::string*>>> asks;
                 size_t current = 0;
-                forEachTest([&](const CInstrumentDetailPtr& inst, const std::string& market,
-                                const CInstrumentDetailPtr& known, bool otcMarket) {
+                for (size_t i = 0; i < tests.size() && !unknown; ++i) {
+                    const MemberTest& t = tests[i];
+                    const CInstrumentDetailPtr& inst = *t.inst;
+                    const std::string& market = *t.market;
                     const MembershipAnswer scope =
-                        conditionalScopeAnswer(market, inst->InstrumentID, inst->InstrumentName, known != nullptr,
-                                               otcMarket, record->m_nScopeCategoryId);
-                    if (scope == MembershipAnswer::Unknown) {
-                        unknown = true;
-                        return false;
-                    }
-                    if (scope != MembershipAnswer::Yes) return true;
-                    inScope.push_back({&inst, &market, &known});
-                    if (!conditionAsksHeldText(*record, market)) return true;
+                        conditionalScopeAnswer(market, inst->InstrumentID, inst->InstrumentName, *t.known != nullptr,
+                                               t.otcMarket, record->m_nScopeCategoryId);
+                    unknown = scope == MembershipAnswer::Unknown;
+                    if (scope != MembershipAnswer::Yes) continue;
+                    inScope.push_back(&t);
+                    if (!conditionAsksHeldText(*record, market)) continue;
                     // The market before is tried first.
                     if (current == asks.size() || *asks[current].first != market) {
                         current = static_cast<size_t>(
@@ -227,16 +235,15 @@ void CppCategory::writeConditionalCategoryTable() {
                         if (current == asks.size()) asks.emplace_back(&market, std::vector<const std::string*>());
                     }
                     asks[current].second.push_back(&inst->InstrumentID);
-                    return true;
-                });
+                }
                 LuaCategory* service = utils::CSingletonT<LuaCategory>::instance();
                 for (size_t i = 0; i < asks.size() && !unknown; ++i)
                     unknown = !service->askHeldTexts(held, *asks[i].first, asks[i].second);
                 for (size_t i = 0; i < inScope.size() && !unknown; ++i) {
-                    const InScope& test = inScope[i];
-                    unknown = !member(*test.inst, *test.market,
-                                      conditionAnswer(*record, *test.market, (*test.inst)->InstrumentID, id,
-                                                      *test.known, &held));
+                    const MemberTest& t = *inScope[i];
+                    unknown = !member(*t.inst, *t.market,
+                                      conditionAnswer(*record, *t.market, (*t.inst)->InstrumentID, id, *t.known,
+                                                      &held));
                 }
             }
         }
