@@ -194,7 +194,9 @@ TEST_F(ShippedScriptsTest, TextBatchesAnswerAsTheSingleCalls) {
                 EXPECT_EQ(batched, single) << code;
                 found += inSingle ? 1 : 0;
             }
-            if (market == std::string("SH")) EXPECT_GT(found, 150);
+            if (market == std::string("SH")) {
+                EXPECT_GT(found, 150);
+            }
         }
     }
 }
