@@ -332,6 +332,15 @@ public:
     // not be answered (its data could not be read, logged where the read
     // failed) is not sent: the test stops there, a WARN line names it, and
     // its stored rows stay.
+    // A category whose condition reads a rating or a manager id
+    // (heldTextGetterOf) tests every scope first, then asks the script
+    // category service for the getter's texts of the instruments in scope in
+    // one batch per market (LuaCategory::askHeldTexts), held for that
+    // category of this call alone, then decides each member in order: its
+    // script calls for scopes (an issuer scope's issue data) all come before
+    // the getter's, and a failed batch is a failed read of the category. A
+    // script without the batch function is asked one instrument at a time,
+    // as are the OTC plans.
     void writeConditionalCategoryTable() PQ_EXCLUDES(m_luaMutex);
     // Appends to rows the "20" element of every OTC instrument of the kind
     // that the category's scope selects (5501 1, 5502 0, 5503 all, 5504 2,
