@@ -1,5 +1,6 @@
 // The conditional-category table writers: the member rows sent per
 // category, the OTC members, and the index table.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,132 @@ values["getBondRemainYear|OTC|F0001"] = "2"
     EXPECT_TRUE(messagesAt(utils::LOG_WARN).empty());
     EXPECT_EQ(rowsOf("50002"), "[[\"0\", \"019547\", \"SH\", \"019547\", \"\", \"0\", \"上海证券交易所\"]]");
     EXPECT_EQ(rowsOf("50004"), "[[\"20\", \"F0001\", \"OTC\", \"plan F0001\", \"20251231\", \"3\", \"场外市场\"]]");
+}
+
+// The service script's batches of the rating and manager getters, over the
+// same values as the single getters, with the calls of each counted.
+const char* const kTextBatches = R"(
+singleCalls, batchCalls = 0, 0
+for _, n in ipairs({"getCompanyCredit", "getBondCredit", "getMangerId"}) do
+  local plain = _G[n]
+  _G[n] = function(...) singleCalls = singleCalls + 1; return plain(...) end
+end
+local function batch(name, market, count, codes)
+  batchCalls = batchCalls + 1
+  local out, pos = StringVector(), 1
+  while pos <= #codes do
+    local stop = codes:find("\0", pos, true)
+    local v = values[name .. "|" .. market .. "|" .. codes:sub(pos, stop - 1)]
+    out:push_back(v == nil and "null" or v)
+    pos = stop + 1
+  end
+  return out
+end
+batches = {
+  getCompanyCredits = function(market, count, codes) return batch("getCompanyCredit", market, count, codes) end,
+  getBondCredits = function(market, count, codes) return batch("getBondCredit", market, count, codes) end,
+  getMangerIds = function(market, kind, count, codes)
+    assert(kind == 3056 or kind == 3059, tostring(kind))
+    return batch("getMangerId", market, count, codes)
+  end,
+}
+for n, f in pairs(batches) do _G[n] = f end
+values["getCompanyCredit|SH|122000"] = "AA+"
+values["getBondCredit|SH|122000"] = "A"
+values["getCompanyCredit|SZ|112001"] = ""
+values["getCompanyCredit|SHO|10007001"] = "AAA"
+values["getCompanyCredit|HGT|00001"] = "AAA"
+values["getCompanyCredit|SGT|00001"] = "AA"
+values["getBondCredit|SGT|00001"] = "B"
+values["getMangerId|OTC|F0001"] = "A01"
+values["getMangerId|07|P0001"] = "A01"
+values["getMangerId|SH|122000"] = "A01"
+)";
+
+// The ratings and manager ids of the instruments in scope are asked in one
+// batch per market where the script has one: the rows, the log lines and
+// the answers are those of the single calls.
+TEST_F(ConditionalWriter, BatchedTextGettersAnswerAsTheSingleCalls) {
+    serviceLua(kTextBatches);
+    addInstrument("SH", "122000");
+    addInstrument("SH", "122001");
+    addInstrument("SZ", "112001");
+    addInstrument("SHO", "10007001");
+    addInstrument("HGT", "00001", [](CInstrumentDetail& i) { i.InstrumentType = 5; });
+    addInstrument("SGT", "00001");
+    addInstrument("OTC", "F0001");
+    addInstrument("OTC", "F0002");
+    addInstrument("07", "P0001");
+    pqservice::TraderCenter::instance()->getInstCenter()->setOtcInstruments(
+        {plan("OTC", "F0001", 1), plan("OTC", "F0003", 0)});
+    define(50001, conditionText(1001, 4001, "{\"LowerType\": 1, \"LowerText\": \"AA\"}"));
+    define(50002, conditionText(1001, 4002, anyValue()));
+    define(50003, conditionText(5503, 3056, anyValue(), ", \"StrValue\": \"A01\""));
+    define(50004, conditionText(5503, 3059, anyValue(), ", \"StrValue\": \"A\", \"StrValue2\": \"01\""));
+    struct Run {
+        std::vector<std::string> calls, messages;
+    };
+    auto write = [&]() {
+        clearCalls();
+        clearLog();
+        cat().writeConditionalCategoryTable();
+        return Run{calls(), messages()};
+    };
+    const Run batched = write();
+    // The OTC plans alone (two plans, two categories) are asked one by one.
+    serviceLua("assert(singleCalls == 4, singleCalls) assert(batchCalls > 0)");
+    serviceLua("for n in pairs(batches) do _G[n] = nil end");
+    const Run single = write();
+    serviceLua("assert(singleCalls > 0)");
+    EXPECT_EQ(batched.calls, single.calls);
+    EXPECT_EQ(batched.messages, single.messages);
+    const std::string rated = "[pqservice::LuaCategory::getCorporateRating] [HVOR_2221] query rating: AA+";
+    EXPECT_NE(std::find(batched.messages.begin(), batched.messages.end(), rated), batched.messages.end());
+    EXPECT_EQ(rowsOf("50001"),
+              "[[\"7\", \"00001\", \"HGT\", \"00001\", \"\", \"0\", \"沪港通\"], "
+              "[\"10\", \"00001\", \"SGT\", \"00001\", \"\", \"0\", \"深港通\"], "
+              "[\"10\", \"00001\", \"SGT\", \"00001\", \"\", \"0\", \"深港通\"], "
+              "[\"0\", \"122000\", \"SH\", \"122000\", \"\", \"0\", \"上海证券交易所\"]]");
+    EXPECT_EQ(rowsOf("50002"),
+              "[[\"10\", \"00001\", \"SGT\", \"00001\", \"\", \"0\", \"深港通\"], "
+              "[\"10\", \"00001\", \"SGT\", \"00001\", \"\", \"0\", \"深港通\"], "
+              "[\"0\", \"122000\", \"SH\", \"122000\", \"\", \"0\", \"上海证券交易所\"]]");
+    EXPECT_EQ(rowsOf("50003"), "[[\"20\", \"F0001\", \"OTC\", \"plan F0001\", \"20251231\", \"3\", \"场外市场\"]]");
+    EXPECT_EQ(rowsOf("50004"), rowsOf("50003"));
+}
+
+// A batch that fails, or does not answer one text per code, is no answer:
+// the category is not sent this round and the others are.
+TEST_F(ConditionalWriter, AFailedBatchLeavesItsCategory) {
+    serviceLua(kTextBatches);
+    addInstrument("SH", "122000");
+    addInstrument("SH", "122001");
+    define(50001, conditionText(1001, 4001, anyValue()));
+    define(50002, conditionText(1001, 4002, anyValue()));
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"function getCompanyCredits() error('ratings gone', 0) end",
+         "[pqservice::LuaCategory::getCorporateRating] execute function run lua runtime error, run script error "
+         "ratings gone when luabind"},
+        {"function getCompanyCredits() local v = StringVector() v:push_back('AA') return v end",
+         "[pqservice::LuaCategory::getCorporateRating] execute function run unknown error when luabind"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        serviceLua(c.script);
+        clearCalls();
+        clearLog();
+        cat().writeConditionalCategoryTable();
+        EXPECT_EQ(messagesAt(utils::LOG_ERROR), std::vector<std::string>{c.error});
+        EXPECT_EQ(messagesAt(utils::LOG_WARN),
+                  std::vector<std::string>{"[pqservice::CppCategory::writeConditionalCategoryTable] a member test "
+                                           "of conditional category 50001 could not be answered; its table is left "
+                                           "as it was"});
+        EXPECT_EQ(rowsOf("50001"), "<none>");
+        EXPECT_EQ(rowsOf("50002"), "[[\"0\", \"122000\", \"SH\", \"122000\", \"\", \"0\", \"上海证券交易所\"]]");
+    }
 }
 
 TEST_F(ConditionalWriter, ProgressLinesInTheAsynchronousForm) {

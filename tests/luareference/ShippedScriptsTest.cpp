@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -134,6 +135,70 @@ TEST_F(ShippedScriptsTest, TextGettersAnswerFromTheSampleData) {
     EXPECT_TRUE(service().getStrategyId(3, text));
     EXPECT_EQ(text, gbk("量化对冲3号"));
     EXPECT_FALSE(service().getStrategyId(99, text));
+}
+
+// The batches of the rating and manager getters answer each code as the
+// single call does: over several chunks of codes, with a code asked twice,
+// codes without a row, an empty and a NULL text.
+TEST_F(ShippedScriptsTest, TextBatchesAnswerAsTheSingleCalls) {
+    // The codes C000..C449 have rows but every seventh (a manager of type
+    // 3056 for the even ones, 3059 for the odd ones).
+    runLua("(function() local pqdb = dofile('../luaScripts/lib/pqdb.lua') local db = pqdb.open([==[" +
+           m_conf.toParam() + "]==]) pqdb.transaction(db, function() "
+           "pqdb.exec(db, \"INSERT INTO pq_ref_rating (market, code, company_credit, bond_credit) "
+           "VALUES ('SH', 'E1', '', NULL)\") "
+           "for i = 0, 449 do if i % 7 ~= 0 then local code = string.format('C%03d', i) "
+           "pqdb.exec(db, 'INSERT INTO pq_ref_rating (market, code, company_credit, bond_credit) VALUES (?, ?, ?, ?)', "
+           "'SH', code, 'A' .. i, i % 2 == 0 and 'B' .. i or nil) "
+           "pqdb.exec(db, 'INSERT INTO pq_ref_fund_manager (market, code, manager_type, manager_id) VALUES (?, ?, ?, ?)', "
+           "'SH', code, 3056 + (i % 2) * 3, 'M' .. i) end end end) end)()");
+    std::vector<std::string> codes = {"019601", "E1", "510028", "510041", "C003", "240001", "240002", "240003"};
+    for (int i = 0; i < 450; ++i) {
+        char code[8];
+        std::snprintf(code, sizeof code, "C%03d", i);
+        codes.push_back(code);
+    }
+    std::vector<const std::string*> asked;
+    for (const std::string& code : codes) asked.push_back(&code);
+    using Getter = pqservice::HeldReferenceTexts::Getter;
+    const struct {
+        Getter getter;
+        int type;
+    } getters[] = {{Getter::CorporateRating, 0}, {Getter::FacilityRating, 0}, {Getter::ManagerId, 3056},
+                   {Getter::ManagerId, 3059}};
+    for (const auto& g : getters) {
+        for (const std::string market : {"SH", "BANK"}) {
+            SCOPED_TRACE(market + " " + std::to_string(static_cast<int>(g.getter)) + " " + std::to_string(g.type));
+            pqservice::HeldReferenceTexts held(g.getter, g.type);
+            ASSERT_TRUE(service().askHeldTexts(held, market, asked));
+            int found = 0;
+            for (const std::string& code : codes) {
+                ASSERT_NE(held.find(market, code), nullptr) << code;
+                std::string single, batched;
+                bool inSingle = false, inBatch = false;
+                switch (g.getter) {
+                    case Getter::CorporateRating:
+                        inSingle = service().getCorporateRating(market, code, single);
+                        inBatch = service().getCorporateRating(market, code, batched, &held);
+                        break;
+                    case Getter::FacilityRating:
+                        inSingle = service().getFacilityRating(market, code, single);
+                        inBatch = service().getFacilityRating(market, code, batched, &held);
+                        break;
+                    case Getter::ManagerId:
+                        inSingle = service().getManagerID(market, code, single, g.type);
+                        inBatch = service().getManagerID(market, code, batched, g.type, &held);
+                        break;
+                }
+                EXPECT_EQ(inBatch, inSingle) << code;
+                EXPECT_EQ(batched, single) << code;
+                found += inSingle ? 1 : 0;
+            }
+            if (market == std::string("SH")) {
+                EXPECT_GT(found, 150);
+            }
+        }
+    }
 }
 
 TEST_F(ShippedScriptsTest, LoadersHandTheSampleTablesOn) {

@@ -149,6 +149,7 @@ struct ConditionInput {
     LuaCategory& service;
     const bool equity;      // the instrument is known and its market is in set E
     const bool derivative;  // the market is in set F
+    const HeldReferenceTexts* held;  // the getter's texts asked ahead, or null
 };
 
 // The value of a type that is measured and then range-tested. False when
@@ -263,7 +264,7 @@ bool isManagerMatch(const ConditionInput& in) {
     const CConditionalCategory& c = in.condition;
     if (!utils::isOtcMarket(in.market)) return false;
     std::string managerId;
-    if (!in.service.getManagerID(in.market, in.code, managerId, c.m_nConditionType)) return false;
+    if (!in.service.getManagerID(in.market, in.code, managerId, c.m_nConditionType, in.held)) return false;
     if (c.m_nConditionType == conditiontype::kLastManagerMatch) return managerId == c.m_strValue + c.m_strValue2;
     return managerId == c.m_strValue;
 }
@@ -273,8 +274,8 @@ bool isRatingInRange(const ConditionInput& in) {
     if (in.derivative) return false;
     std::string rating;
     const bool found = in.condition.m_nConditionType == conditiontype::kCorporateRating
-                           ? in.service.getCorporateRating(in.market, in.code, rating)
-                           : in.service.getFacilityRating(in.market, in.code, rating);
+                           ? in.service.getCorporateRating(in.market, in.code, rating, in.held)
+                           : in.service.getFacilityRating(in.market, in.code, rating, in.held);
     if (!found) return false;
     return isStringValueInRange(rating, &in.condition.m_valueRange, &compareBondRating);
 }
@@ -331,12 +332,40 @@ MembershipAnswer CppCategory::conditionalAnswer(const CConditionalCategory& reco
     const MembershipAnswer scope =
         conditionalScopeAnswer(market, code, name, instrument != nullptr, otcMarket, record.m_nScopeCategoryId);
     if (scope != MembershipAnswer::Yes) return scope;
+    return conditionAnswer(record, market, code, id, instrument, nullptr);
+}
+
+MembershipAnswer CppCategory::conditionAnswer(const CConditionalCategory& record, const std::string& market,
+                                              const std::string& code, int id,
+                                              const CInstrumentDetailPtr& instrument,
+                                              const HeldReferenceTexts* held) const {
     // A getter that could not read its value (a failed read of the script
     // category service, logged there) makes the answer unknown; a getter
     // without a value is a no.
     const uint64_t failedBefore = LuaCategory::failedReadCount();
-    if (isConditionMet(market, code, id, record, instrument)) return MembershipAnswer::Yes;
+    if (isConditionMet(market, code, id, record, instrument, held)) return MembershipAnswer::Yes;
     return LuaCategory::failedReadCount() != failedBefore ? MembershipAnswer::Unknown : MembershipAnswer::No;
+}
+
+bool CppCategory::heldTextGetterOf(const CConditionalCategory& record, HeldReferenceTexts::Getter& getter) {
+    const int type = record.m_nConditionType;
+    if (type == conditiontype::kCorporateRating) {
+        getter = HeldReferenceTexts::Getter::CorporateRating;
+    } else if (type == conditiontype::kFacilityRating) {
+        getter = HeldReferenceTexts::Getter::FacilityRating;
+    } else if (type >= conditiontype::kFirstManagerMatch && type <= conditiontype::kLastManagerMatch) {
+        getter = HeldReferenceTexts::Getter::ManagerId;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool CppCategory::conditionAsksHeldText(const CConditionalCategory& record, const std::string& market) {
+    HeldReferenceTexts::Getter getter;
+    if (!heldTextGetterOf(record, getter)) return false;
+    // The markets on which isRatingInRange and isManagerMatch call their getter.
+    return getter == HeldReferenceTexts::Getter::ManagerId ? utils::isOtcMarket(market) : !isDerivativeMarket(market);
 }
 
 MembershipAnswer CppCategory::conditionalScopeAnswer(const std::string& market, const std::string& code,
@@ -358,7 +387,8 @@ MembershipAnswer CppCategory::conditionalScopeAnswer(const std::string& market, 
 }
 
 bool CppCategory::isConditionMet(const std::string& market, const std::string& code, int id,
-                                 const CConditionalCategory& condition, const CInstrumentDetailPtr& instrument) const {
+                                 const CConditionalCategory& condition, const CInstrumentDetailPtr& instrument,
+                                 const HeldReferenceTexts* held) const {
     const ConditionInput in{market,
                             code,
                             condition,
@@ -366,7 +396,8 @@ bool CppCategory::isConditionMet(const std::string& market, const std::string& c
                             TraderCenter::instance()->getDataCenter(),
                             *utils::CSingletonT<LuaCategory>::instance(),
                             instrument && isEquityMarket(market),
-                            isDerivativeMarket(market)};
+                            isDerivativeMarket(market),
+                            held};
 
     // Type 2910: the average deal amount, range-tested, in one run mode of
     // the data centre; else whether the category's item list holds the code.

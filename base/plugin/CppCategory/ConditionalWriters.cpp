@@ -11,6 +11,8 @@
 // m_conditionalMutex (a script may call back into the membership test,
 // which takes m_conditionalMutex inside the Lua lock).
 #include <boost/thread/locks.hpp>
+#include <algorithm>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "host/vkbase/TraderCenter.h"
 #include "host/vkbase/VkBase.h"
 #include "base/plugin/CategoryRanges.h"
+#include "base/plugin/LuaCategory/LuaCategory.h"
 #include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 
@@ -82,6 +85,16 @@ struct CopyPass {
     CInstrumentDetailPtr known;
 };
 
+// One member test: an instrument of the snapshot on a market, the data
+// centre's instrument of that market and code, and whether the market is an
+// OTC market. The pointers are into the snapshot and the copy passes.
+struct MemberTest {
+    const CInstrumentDetailPtr* inst;
+    const std::string* market;
+    const CInstrumentDetailPtr* known;
+    bool otcMarket;
+};
+
 }  // namespace
 
 void CppCategory::writeConditionalCategoryTable() {
@@ -106,9 +119,28 @@ void CppCategory::writeConditionalCategoryTable() {
         lastOtc = it->second;
         return lastOtc;
     };
-    // The connect copy passes in the snapshot's order, each looked up in the
-    // data centre the first time a category reaches it.
-    std::vector<CopyPass> copies;
+    // The member tests of a category, the same for every category, listed
+    // once (when the first category needs them) so that each category walks
+    // a flat list rather than the snapshot: each instrument on its own
+    // market (the data centre's record of that market and code), then on
+    // its connect copy market (with the data centre's instrument there).
+    // A deque: the tests point into it while it grows.
+    std::deque<CopyPass> copies;
+    std::vector<MemberTest> tests;
+    bool testsListed = false;
+    auto listTests = [&]() {
+        tests.reserve(instruments.size());
+        for (const auto& entry : instruments) {
+            const CInstrumentDetailPtr& inst = entry.second;
+            if (!inst) continue;
+            tests.push_back({&inst, &inst->ExchangeID, &inst, isOtc(inst->ExchangeID)});
+            const char* copy = connectCopyMarket(*inst);
+            if (copy == nullptr) continue;
+            copies.push_back({copy, dataCenter->getInstrument(copy, inst->InstrumentID)});
+            const CopyPass& pass = copies.back();
+            tests.push_back({&inst, &pass.market, &pass.known, isOtc(pass.market)});
+        }
+    };
 
     const std::vector<int> ids = getAllConditionalCategoryIds();
     for (int id : ids) {
@@ -136,11 +168,9 @@ void CppCategory::writeConditionalCategoryTable() {
         // Without a record, or outside the conditional ids, no instrument
         // is a member. The record is the one taken above for every test.
         if (record && categoryids::kConditional.contains(id)) {
-            // One member test; false when it has no answer.
-            auto test = [&](const CInstrumentDetailPtr& inst, const std::string& market,
-                            const CInstrumentDetailPtr& known, bool otcMarket) {
-                const MembershipAnswer answer =
-                    conditionalAnswer(*record, market, inst->InstrumentID, inst->InstrumentName, id, known, otcMarket);
+            // Whether a member (of a test that has an answer) is written
+            // and logged; false when the test has no answer.
+            auto member = [&](const CInstrumentDetailPtr& inst, const std::string& market, MembershipAnswer answer) {
                 if (answer == MembershipAnswer::Unknown) return false;
                 if (answer != MembershipAnswer::Yes) return true;
                 appendRowElement(rows, markets, inst, market);
@@ -162,22 +192,59 @@ void CppCategory::writeConditionalCategoryTable() {
                        inst->PositionMainContract, id);
                 return true;
             };
-            size_t copyIndex = 0;
-            for (auto entry = instruments.begin(); entry != instruments.end() && !unknown; ++entry) {
-                const CInstrumentDetailPtr& inst = entry->second;
-                if (!inst) continue;
-                // The instrument on its own market is the data centre's
-                // record of that market and code.
-                if (!test(inst, inst->ExchangeID, inst, isOtc(inst->ExchangeID))) {
-                    unknown = true;
-                    break;
+            if (!testsListed) {
+                listTests();
+                testsListed = true;
+            }
+            HeldReferenceTexts::Getter getter;
+            if (!heldTextGetterOf(*record, getter)) {
+                for (size_t i = 0; i < tests.size() && !unknown; ++i) {
+                    const MemberTest& t = tests[i];
+                    const CInstrumentDetailPtr& inst = *t.inst;
+                    unknown = !member(inst, *t.market,
+                                      conditionalAnswer(*record, *t.market, inst->InstrumentID, inst->InstrumentName,
+                                                        id, *t.known, t.otcMarket));
                 }
-                const char* copy = connectCopyMarket(*inst);
-                if (copy == nullptr) continue;
-                if (copyIndex == copies.size())
-                    copies.push_back({copy, dataCenter->getInstrument(copy, inst->InstrumentID)});
-                const CopyPass& pass = copies[copyIndex++];
-                if (!test(inst, pass.market, pass.known, isOtc(pass.market))) unknown = true;
+            } else {
+                // The getter's texts of the instruments in scope are asked
+                // ahead, market by market, and held for this category.
+                HeldReferenceTexts held(getter, record->m_nConditionType);
+                // The tests whose scope passed, in order, and the codes of
+                // each market whose test calls the getter (the markets in
+                // the order met).
+                std::vector<const MemberTest*> inScope;
+                std::vector<std::pair<const std::string*, std::vector<const std::string*>>> asks;
+                size_t current = 0;
+                for (size_t i = 0; i < tests.size() && !unknown; ++i) {
+                    const MemberTest& t = tests[i];
+                    const CInstrumentDetailPtr& inst = *t.inst;
+                    const std::string& market = *t.market;
+                    const MembershipAnswer scope =
+                        conditionalScopeAnswer(market, inst->InstrumentID, inst->InstrumentName, *t.known != nullptr,
+                                               t.otcMarket, record->m_nScopeCategoryId);
+                    unknown = scope == MembershipAnswer::Unknown;
+                    if (scope != MembershipAnswer::Yes) continue;
+                    inScope.push_back(&t);
+                    if (!conditionAsksHeldText(*record, market)) continue;
+                    // The market before is tried first.
+                    if (current == asks.size() || *asks[current].first != market) {
+                        current = static_cast<size_t>(
+                            std::find_if(asks.begin(), asks.end(),
+                                         [&](const auto& ask) { return *ask.first == market; }) -
+                            asks.begin());
+                        if (current == asks.size()) asks.emplace_back(&market, std::vector<const std::string*>());
+                    }
+                    asks[current].second.push_back(&inst->InstrumentID);
+                }
+                LuaCategory* service = utils::CSingletonT<LuaCategory>::instance();
+                for (size_t i = 0; i < asks.size() && !unknown; ++i)
+                    unknown = !service->askHeldTexts(held, *asks[i].first, asks[i].second);
+                for (size_t i = 0; i < inScope.size() && !unknown; ++i) {
+                    const MemberTest& t = *inScope[i];
+                    unknown = !member(*t.inst, *t.market,
+                                      conditionAnswer(*record, *t.market, (*t.inst)->InstrumentID, id, *t.known,
+                                                      &held));
+                }
             }
         }
         if (unknown || !otcConditionalCategory(rows, id)) {

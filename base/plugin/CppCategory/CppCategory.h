@@ -84,6 +84,7 @@
 #include "host/utils/ExpressionHandler.h"
 #include "host/utils/MySQLConf.h"
 #include "host/utils/Singleton.h"
+#include "base/plugin/LuaCategory/HeldReferenceTexts.h"
 #include "base/plugin/MembershipAnswer.h"
 #include "base/plugin/ThreadAnnotations.h"
 #include "MembershipMemo.h"
@@ -331,6 +332,15 @@ public:
     // not be answered (its data could not be read, logged where the read
     // failed) is not sent: the test stops there, a WARN line names it, and
     // its stored rows stay.
+    // A category whose condition reads a rating or a manager id
+    // (heldTextGetterOf) tests every scope first, then asks the script
+    // category service for the getter's texts of the instruments in scope in
+    // one batch per market (LuaCategory::askHeldTexts), held for that
+    // category of this call alone, then decides each member in order: its
+    // script calls for scopes (an issuer scope's issue data) all come before
+    // the getter's, and a failed batch is a failed read of the category. A
+    // script without the batch function is asked one instrument at a time,
+    // as are the OTC plans.
     void writeConditionalCategoryTable() PQ_EXCLUDES(m_luaMutex);
     // Appends to rows the "20" element of every OTC instrument of the kind
     // that the category's scope selects (5501 1, 5502 0, 5503 all, 5504 2,
@@ -596,10 +606,23 @@ private:
     MembershipAnswer conditionalScopeAnswer(const std::string& market, const std::string& code,
                                             const std::string& name, bool instrumentExists, bool otcMarket,
                                             int scopeId) const;
+    // The test after a passed scope, with Unknown for a value that could not
+    // be read; `held`: texts of the condition's getter asked ahead (or null).
+    MembershipAnswer conditionAnswer(const CConditionalCategory& record, const std::string& market,
+                                     const std::string& code, int id,
+                                     const boost::shared_ptr<CInstrumentDetail>& instrument,
+                                     const HeldReferenceTexts* held) const;
+    // The reference getter of a condition whose texts the table writer asks
+    // ahead in batches (the two ratings, the manager ids); false for others.
+    static bool heldTextGetterOf(const CConditionalCategory& record, HeldReferenceTexts::Getter& getter);
+    // Whether the condition's test of an instrument of `market` that passed
+    // the scope calls that getter.
+    static bool conditionAsksHeldText(const CConditionalCategory& record, const std::string& market);
     // The measure-and-compare step of the conditional test for one record.
     bool isConditionMet(const std::string& market, const std::string& code, int id,
                         const CConditionalCategory& condition,
-                        const boost::shared_ptr<CInstrumentDetail>& instrument) const;
+                        const boost::shared_ptr<CInstrumentDetail>& instrument,
+                        const HeldReferenceTexts* held = nullptr) const;
 
     // ---- grouping and logic-grouping categories (Grouping.cpp, LogicGrouping.cpp,
     //      GroupMembership.cpp, NestTopology.cpp) ----

@@ -16,7 +16,8 @@
 //   StockData.cpp         A/H share pairs and volumes, stock details and
 //                         industry names, strategy ids
 //   TextGetters.cpp       text-valued reference getters, issue names,
-//                         bond issuers
+//                         bond issuers, the texts asked ahead
+//                         (HeldReferenceTexts.h)
 //   NumberGetters.cpp     numeric reference getters on the double cache
 //   SpecialGetters.cpp    numeric getters with their own calls or checks
 //   RecordLoaders.cpp     reference record loaders and the trading day
@@ -55,6 +56,7 @@
 #include "host/records/Records.h"
 #include "host/utils/MySQLConf.h"
 #include "host/utils/Singleton.h"
+#include "base/plugin/LuaCategory/HeldReferenceTexts.h"
 #include "base/plugin/LuaCategory/KeyAnswers.h"
 #include "base/plugin/MembershipAnswer.h"
 #include "base/plugin/ThreadAnnotations.h"
@@ -244,6 +246,29 @@ public:
     bool getIssuerIdFromWind(std::string market, std::string code, std::string& out);
     // The manager id ("getMangerId"); type goes to the script as an integer.
     bool getManagerID(const std::string& market, const std::string& code, std::string& out, int type);
+    // The same three getters answered from `held` when it holds the text of
+    // (market, code) (asked ahead by askHeldTexts; logged and read as the
+    // script's text of a call would be, with no call), else by the call.
+    // Null asks the script.
+    bool getCorporateRating(const std::string& market, const std::string& code, std::string& out,
+                            const HeldReferenceTexts* held);
+    bool getFacilityRating(const std::string& market, const std::string& code, std::string& out,
+                           const HeldReferenceTexts* held);
+    bool getManagerID(const std::string& market, const std::string& code, std::string& out, int type,
+                      const HeldReferenceTexts* held);
+    // Asks the script once for the texts that the getter of `held` (a
+    // rating getter or the manager id of its type) answers for each code of
+    // one market, with the batch function of that getter ("getCompanyCredits",
+    // "getBondCredits"(market, count, codes); "getMangerIds"(market, type,
+    // count, codes); the codes each followed by a NUL byte), answered by a
+    // list of texts, one per code, each the text the single call would
+    // answer; adds them to `held`. A code that holds a NUL byte is left to
+    // the single call, and so is every code when the script has no batch
+    // function. False, nothing added, when the call failed (logged in the
+    // generic family at the getter's operation; counted as a failed read),
+    // the answer is not one text per code, or there is no Lua state.
+    // m_luaMutex for the call.
+    bool askHeldTexts(HeldReferenceTexts& held, const std::string& market, const std::vector<const std::string*>& codes);
     // Issue id and name ("getIssueId", "getIssueName", GBK), cached on the
     // string cache; a success also records the name under the id. issueId may
     // be set from the cache even when the result is false.
@@ -466,8 +491,10 @@ private:
     // failure family (no type argument for kNoType); an empty or "null" text
     // is no value.
     static constexpr const int* kNoType = nullptr;
+    // `held`: the script's text when it was asked ahead (no call is made).
     bool plainTextGetter(const script::LogSite& site, const char* scriptName, const std::string& market,
-                         const std::string& code, const int* type, TextAnswer answer, std::string& out);
+                         const std::string& code, const int* type, TextAnswer answer, std::string& out,
+                         const std::string* held = nullptr);
 
     // ---- reference data helpers (StockData.cpp, ThirdCategory.cpp) ----
     // The text list procedure (ScriptProcedures.h): `name`(args..., param) on

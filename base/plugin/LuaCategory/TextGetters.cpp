@@ -1,7 +1,9 @@
 // The text-valued reference getters (ratings, dates, ids), the issue names
 // found by getIssueData and the bond issuers by issuer id.
 #include <boost/thread/locks.hpp>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/utils/Text.h"
@@ -11,15 +13,44 @@ namespace pqservice {
 
 namespace {
 const char* const kOpGetIssueData = "pqservice::LuaCategory::getIssueData";
+const char* const kOpGetCorporateRating = "pqservice::LuaCategory::getCorporateRating";
+const char* const kOpGetFacilityRating = "pqservice::LuaCategory::getFacilityRating";
+const char* const kOpGetManagerID = "pqservice::LuaCategory::getManagerID";
+
+typedef HeldReferenceTexts::Getter Getter;
+
+// The batch function of a held getter and the operation its failures are
+// logged at.
+struct BatchGetter {
+    const char* op;
+    const char* batch;
+};
+
+// By Getter.
+const BatchGetter kBatchGetters[] = {
+    {kOpGetCorporateRating, "getCompanyCredits"},
+    {kOpGetFacilityRating, "getBondCredits"},
+    {kOpGetManagerID, "getMangerIds"},
+};
+
+const BatchGetter& batchGetterOf(Getter getter) { return kBatchGetters[static_cast<int>(getter)]; }
+
+// The held text of (market, code) when `held` holds the texts of this
+// getter (and manager type).
+const std::string* heldText(const HeldReferenceTexts* held, Getter getter, int type, const std::string& market,
+                            const std::string& code) {
+    if (held == nullptr || held->getter() != getter || (getter == Getter::ManagerId && held->type() != type))
+        return nullptr;
+    return held->find(market, code);
+}
 }  // namespace
 
 bool LuaCategory::plainTextGetter(const script::LogSite& site, const char* scriptName, const std::string& market,
                                   const std::string& code, const int* type, TextAnswer answerKind,
-                                  std::string& out) {
+                                  std::string& out, const std::string* held) {
     std::string answer;
-    const bool found = plainCall(site, script::genericFailure(), [&](lua_State* L) {
-        std::string text = type != nullptr ? script::callResult<std::string>(L, scriptName, market, code, *type)
-                                           : script::callResult<std::string>(L, scriptName, market, code);
+    // What is done with the script's text, whether called now or held.
+    auto read = [&](std::string text) {
         if (answerKind == TextAnswer::RatingLogged) {
             utils::logLine(utils::LOG_DEBUG, site.self, site.op, site.file, site.function, site.line,
                            "[HVOR_2221] query rating: %1%", text);
@@ -28,6 +59,10 @@ bool LuaCategory::plainTextGetter(const script::LogSite& site, const char* scrip
         if (isNoValue(text)) return false;
         answer.swap(text);
         return true;
+    };
+    const bool found = held != nullptr ? read(*held) : plainCall(site, script::genericFailure(), [&](lua_State* L) {
+        return read(type != nullptr ? script::callResult<std::string>(L, scriptName, market, code, *type)
+                                    : script::callResult<std::string>(L, scriptName, market, code));
     });
     if (found) out.swap(answer);
     return found;
@@ -43,13 +78,23 @@ bool LuaCategory::getStartTradeDate(const std::string& market, const std::string
 }
 
 bool LuaCategory::getCorporateRating(const std::string& market, const std::string& code, std::string& out) {
-    return plainTextGetter(PQ_LOG_SITE("pqservice::LuaCategory::getCorporateRating"), "getCompanyCredit", market,
-                           code, kNoType, TextAnswer::RatingLogged, out);
+    return getCorporateRating(market, code, out, nullptr);
+}
+
+bool LuaCategory::getCorporateRating(const std::string& market, const std::string& code, std::string& out,
+                                     const HeldReferenceTexts* held) {
+    return plainTextGetter(PQ_LOG_SITE(kOpGetCorporateRating), "getCompanyCredit", market, code, kNoType,
+                           TextAnswer::RatingLogged, out, heldText(held, Getter::CorporateRating, 0, market, code));
 }
 
 bool LuaCategory::getFacilityRating(const std::string& market, const std::string& code, std::string& out) {
-    return plainTextGetter(PQ_LOG_SITE("pqservice::LuaCategory::getFacilityRating"), "getBondCredit", market, code,
-                           kNoType, TextAnswer::RatingLogged, out);
+    return getFacilityRating(market, code, out, nullptr);
+}
+
+bool LuaCategory::getFacilityRating(const std::string& market, const std::string& code, std::string& out,
+                                    const HeldReferenceTexts* held) {
+    return plainTextGetter(PQ_LOG_SITE(kOpGetFacilityRating), "getBondCredit", market, code, kNoType,
+                           TextAnswer::RatingLogged, out, heldText(held, Getter::FacilityRating, 0, market, code));
 }
 
 bool LuaCategory::getPreCorporateRating(const std::string& market, const std::string& code, std::string& out) {
@@ -76,8 +121,69 @@ bool LuaCategory::getIssuerIdFromWind(std::string market, std::string code, std:
 }
 
 bool LuaCategory::getManagerID(const std::string& market, const std::string& code, std::string& out, int type) {
-    return plainTextGetter(PQ_LOG_SITE("pqservice::LuaCategory::getManagerID"), "getMangerId", market, code, &type,
-                           TextAnswer::AsGiven, out);
+    return getManagerID(market, code, out, type, nullptr);
+}
+
+bool LuaCategory::getManagerID(const std::string& market, const std::string& code, std::string& out, int type,
+                               const HeldReferenceTexts* held) {
+    return plainTextGetter(PQ_LOG_SITE(kOpGetManagerID), "getMangerId", market, code, &type, TextAnswer::AsGiven,
+                           out, heldText(held, Getter::ManagerId, type, market, code));
+}
+
+std::string HeldReferenceTexts::keyOf(const std::string& market, const std::string& code) {
+    std::string key;
+    key.reserve(market.size() + code.size() + 1);
+    key += market;
+    key += '\0';
+    key += code;
+    return key;
+}
+
+const std::string* HeldReferenceTexts::find(const std::string& market, const std::string& code) const {
+    // A market text holds no NUL byte where a key is made of it.
+    if (m_texts.empty() || market.find('\0') != std::string::npos) return nullptr;
+    auto it = m_texts.find(keyOf(market, code));
+    return it != m_texts.end() ? &it->second : nullptr;
+}
+
+void HeldReferenceTexts::add(const std::string& market, const std::string& code, std::string text) {
+    if (market.find('\0') != std::string::npos) return;
+    m_texts[keyOf(market, code)] = std::move(text);
+}
+
+bool LuaCategory::askHeldTexts(HeldReferenceTexts& held, const std::string& market,
+                               const std::vector<const std::string*>& codes) {
+    const BatchGetter& getter = batchGetterOf(held.getter());
+    // The codes a batch can carry: it ends each with a NUL byte.
+    std::vector<const std::string*> asked;
+    asked.reserve(codes.size());
+    std::size_t size = 0;
+    for (const std::string* code : codes) {
+        if (code->find('\0') != std::string::npos) continue;
+        asked.push_back(code);
+        size += code->size() + 1;
+    }
+    if (asked.empty() || market.find('\0') != std::string::npos) return true;
+    std::string joined;
+    joined.reserve(size);
+    for (const std::string* code : asked) {
+        joined += *code;
+        joined += '\0';
+    }
+    const int count = static_cast<int>(asked.size());
+    std::vector<std::string> answers;
+    bool batched = false;
+    const bool ran = plainCall(PQ_LOG_SITE(getter.op), script::genericFailure(), [&](lua_State* L) {
+        batched = held.getter() == Getter::ManagerId
+                      ? script::callResultIfDefined(L, getter.batch, answers, market, held.type(), count, joined)
+                      : script::callResultIfDefined(L, getter.batch, answers, market, count, joined);
+        if (batched && answers.size() != asked.size())
+            throw std::runtime_error(std::string(getter.batch) + " did not answer one text per code");
+        return true;
+    });
+    if (!ran) return false;
+    for (std::size_t i = 0; batched && i < asked.size(); ++i) held.add(market, *asked[i], std::move(answers[i]));
+    return true;
 }
 
 bool LuaCategory::getIssueData(const std::string& market, const std::string& code, std::string& issueId,

@@ -165,6 +165,78 @@ function getMangerId(market, code, managerType)
 end
 
 ------------------------------------------------------------------------------
+-- Batches of text getters: the texts of many codes of one market in one
+-- call, for a caller that tests many instruments at once. `codes` holds
+-- `count` codes, each followed by a NUL byte; the answer is a list of
+-- `count` texts in the order of the codes, each the text that the single
+-- getter answers for its code. The codes are read a chunk at a time.
+
+local BATCH_CHUNK = 200
+
+-- The codes of a batch as a list.
+local function batchCodes(count, codes)
+    count = checkInteger(count, "count")
+    checkText(codes, "codes")
+    local list, pos = {}, 1
+    while pos <= #codes do
+        local stop = codes:find("\0", pos, true)
+        if not stop then error("codes must end each code with a NUL byte", 0) end
+        list[#list + 1] = codes:sub(pos, stop - 1)
+        pos = stop + 1
+    end
+    if #list ~= count then error("codes must hold " .. count .. " codes", 0) end
+    return list
+end
+
+-- The value of `column` (nil for no row or NULL) of each code of the list
+-- found in the table, by code; `extra`, when given, a further column and
+-- its value that the rows must match.
+local function valuesByCode(tableName, column, market, list, extra, extraValue)
+    local byCode = {}
+    local head = "SELECT code, " .. column .. " FROM " .. tableName .. " WHERE market = ? AND "
+    if extra then head = head .. extra .. " = ? AND " end
+    for first = 1, #list, BATCH_CHUNK do
+        local last = math.min(first + BATCH_CHUNK - 1, #list)
+        local marks, args = {}, { market }
+        if extra then args[2] = extraValue end
+        for i = first, last do
+            marks[#marks + 1] = "?"
+            args[#args + 1] = list[i]
+        end
+        local rows = pqdb.query(pqdb.last(), head .. "code IN (" .. table.concat(marks, ", ") .. ")",
+            pqdb.unpack(args, 1, #args))
+        for i = 1, #rows do byCode[rows[i].code] = rows[i].v end
+    end
+    return byCode
+end
+
+local function textAnswers(list, byCode)
+    local out = pqdb.newStringVector()
+    for i = 1, #list do out:push_back(textAnswer(byCode[list[i]])) end
+    return out
+end
+
+local function defineTextBatch(name, tableName, column)
+    _G[name] = function(market, count, codes)
+        checkText(market, "market")
+        local list = batchCodes(count, codes)
+        return textAnswers(list, valuesByCode(tableName, pqdb.nullable(column, "v"), market, list))
+    end
+end
+
+defineTextBatch("getCompanyCredits", "pq_ref_rating", "company_credit")
+defineTextBatch("getBondCredits", "pq_ref_rating", "bond_credit")
+
+-- getMangerId of many codes of one manager type.
+function getMangerIds(market, managerType, count, codes)
+    checkText(market, "market")
+    managerType = checkInteger(managerType, "manager type")
+    local list = batchCodes(count, codes)
+    return textAnswers(list, valuesByCode("pq_ref_fund_manager", "manager_id AS v", market, list, "manager_type",
+        managerType))
+end
+
+------------------------------------------------------------------------------
 -- Record tables
 
 local FUND_PLAN_KEYS = { "ExchangeID", "InstrumentID", "InstrumentName", "PlanKind", "PlanSubKind", "KindCode",
