@@ -169,6 +169,15 @@ bool allDigits(const std::string& text) {
     return true;
 }
 
+// Whether text begins with head, byte by byte: the texts of the code table
+// are a few bytes long.
+bool startsWith(const std::string& text, std::string_view head) {
+    if (text.size() < head.size()) return false;
+    for (std::size_t i = 0; i < head.size(); ++i)
+        if (text[i] != head[i]) return false;
+    return true;
+}
+
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -279,7 +288,7 @@ ECodeKind codeKindOf(const std::string& market, const std::string& code) {
         for (std::size_t i = run.begin; i < run.end; ++i) {
             const CodeRow& row = kCodes[i];
             if (row.length != code.size() || row.prefix[0] != code[0]) continue;
-            if (code.compare(0, row.prefix.size(), row.prefix.data(), row.prefix.size()) != 0) continue;
+            if (!startsWith(code, row.prefix)) continue;
             if (best == nullptr || row.prefix.size() > best->prefix.size()) best = &row;
         }
         return best ? best->kind : CK_NONE;

@@ -335,8 +335,9 @@ namespace {
 // written in UTF-8 and looked for in GBK, character by character (bytes that
 // span two characters are no match).
 bool nameHolds(const std::string& name, const std::string& part) {
+    if (part.empty()) return true;
     for (std::size_t i = 0; i + part.size() <= name.size();) {
-        if (name.compare(i, part.size(), part) == 0) return true;
+        if (name[i] == part[0] && name.compare(i, part.size(), part) == 0) return true;
         i += static_cast<unsigned char>(name[i]) >= 0x81 && i + 1 < name.size() ? 2 : 1;
     }
     return false;

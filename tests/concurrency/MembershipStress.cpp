@@ -6,7 +6,9 @@
 // ThreadSanitizer too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -313,6 +315,131 @@ TEST(MembershipMemoGrowth, AnswersStayFoundWhileShardsGrowAndAnIdIsCleared) {
             const pqservice::MembershipMemo::Token t = memo.lookup(id, keyOf(k));
             ASSERT_TRUE(t.hit()) << id << " " << k;
             ASSERT_EQ(t.answer(), answerOf(id, k)) << id << " " << k;
+        }
+    }
+}
+
+// Batches beside single lookups and stores: two writers store answers in
+// batches (again while a clear of another id drops them) enough for every
+// shard to grow several times, a third stores batches of one more id that a
+// fourth keeps clearing, and readers meanwhile ask in batches and one by one
+// for answers already stored (each must be found, with its value) and for
+// answers that may not be there yet (found ones must be right).
+TEST(MembershipMemoBatches, BatchesAgreeWithLookupsWhileShardsGrowAndAnIdIsCleared) {
+    typedef pqservice::MembershipMemo::Question Question;
+#if defined(__SANITIZE_THREAD__)
+    const uint64_t kKeysPerId = 3000;
+#else
+    const uint64_t kKeysPerId = 8000;
+#endif
+    const int kStableIds = 8;
+    const int kClearedId = 99;
+    const int kWriters = 2;
+    const int kMemoReaders = 4;
+    const uint64_t kBatch = 96;
+    pqservice::MembershipMemo memo;
+    auto answerOf = [](int id, uint64_t k) { return (k * 5 + static_cast<uint64_t>(id)) % 3 == 0; };
+    auto keyOf = [](uint64_t k) { return k * 1000003 + 777; };
+    auto pairOf = [&](int w, uint64_t n) {
+        const uint64_t index = n * kWriters + static_cast<uint64_t>(w);
+        return Question{1 + static_cast<int>(index % kStableIds), keyOf(index / kStableIds), false, false};
+    };
+    auto kOf = [](const Question& q) { return (q.key - 777) / 1000003; };
+    const uint64_t perWriter = kKeysPerId * kStableIds / kWriters;
+    // Stores a batch until every answer of it is there.
+    auto storeSurely = [&](std::vector<Question>& batch) {
+        for (;;) {
+            const pqservice::MembershipMemo::BatchToken token = memo.lookupBatch(batch.data(), batch.size());
+            bool all = true;
+            for (Question& q : batch) {
+                if (q.hit) continue;
+                all = false;
+                q.answer = answerOf(q.id, kOf(q));
+            }
+            if (all) return;
+            memo.storeBatch(token, batch.data(), batch.size());
+        }
+    };
+
+    std::atomic<uint64_t> stored[kWriters];
+    for (auto& s : stored) s.store(0);
+    std::atomic<int> writersLeft(kWriters);
+    std::atomic<long> misses(0), wrong(0), asked(0);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWriters; ++w) {
+        threads.emplace_back([&, w] {
+            std::vector<Question> batch;
+            for (uint64_t n = 0; n < perWriter; n += kBatch) {
+                batch.clear();
+                for (uint64_t i = n; i < std::min(perWriter, n + kBatch); ++i) batch.push_back(pairOf(w, i));
+                storeSurely(batch);
+                stored[w].store(std::min(perWriter, n + kBatch), std::memory_order_release);
+            }
+            --writersLeft;
+        });
+    }
+    threads.emplace_back([&] {
+        std::vector<Question> batch;
+        for (uint64_t k = 0; writersLeft.load() > 0; k = (k + kBatch) % 500) {
+            batch.clear();
+            for (uint64_t i = 0; i < kBatch; ++i) batch.push_back(Question{kClearedId, keyOf(k + i), false, true});
+            const pqservice::MembershipMemo::BatchToken token = memo.lookupBatch(batch.data(), batch.size());
+            for (Question& q : batch) q.answer = true;
+            memo.storeBatch(token, batch.data(), batch.size());
+        }
+    });
+    threads.emplace_back([&] {
+        while (writersLeft.load() > 0) {
+            memo.clear(kClearedId);
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    for (int r = 0; r < kMemoReaders; ++r) {
+        threads.emplace_back([&, r] {
+            std::mt19937_64 random(91 + r);
+            std::vector<Question> batch;
+            while (writersLeft.load() > 0) {
+                batch.clear();
+                for (int i = 0; i < 40; ++i) {
+                    const int w = static_cast<int>(random() % kWriters);
+                    const uint64_t done = stored[w].load(std::memory_order_acquire);
+                    if (done > 0) batch.push_back(pairOf(w, random() % done));
+                }
+                const std::size_t surely = batch.size();
+                for (int i = 0; i < 40; ++i) {
+                    batch.push_back(pairOf(static_cast<int>(random() % kWriters), random() % perWriter));
+                    batch.push_back(Question{kClearedId, keyOf(random() % 500), false, false});
+                }
+                memo.lookupBatch(batch.data(), batch.size());
+                for (std::size_t i = 0; i < batch.size(); ++i) {
+                    const Question& q = batch[i];
+                    if (!q.hit) {
+                        if (i < surely) ++misses;
+                    } else if (q.answer != (q.id == kClearedId ? true : answerOf(q.id, kOf(q)))) {
+                        ++wrong;
+                    }
+                }
+                // One by one, beside the batches.
+                const Question one = pairOf(static_cast<int>(random() % kWriters), random() % perWriter);
+                const pqservice::MembershipMemo::Token t = memo.lookup(one.id, one.key);
+                if (t.hit() && t.answer() != answerOf(one.id, kOf(one))) ++wrong;
+                ++asked;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+
+    EXPECT_EQ(misses.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(asked.load(), 0);
+    memo.clear(kClearedId);
+    EXPECT_EQ(memo.size(), static_cast<std::size_t>(kKeysPerId * kStableIds));
+    for (int w = 0; w < kWriters; ++w) {
+        for (uint64_t n = 0; n < perWriter; ++n) {
+            const Question q = pairOf(w, n);
+            const pqservice::MembershipMemo::Token t = memo.lookup(q.id, q.key);
+            ASSERT_TRUE(t.hit()) << q.id << " " << kOf(q);
+            ASSERT_EQ(t.answer(), answerOf(q.id, kOf(q))) << q.id << " " << kOf(q);
         }
     }
 }

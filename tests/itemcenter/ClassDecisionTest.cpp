@@ -131,6 +131,9 @@ protected:
         byClass.initCategroyIds(records);
         perInstrument.initCategroyIds(records);
         perInstrument.initCategoryItems(Center::Decision::PerInstrument);
+        // Each way computes its own answers (the A/B and component sets are
+        // asked in a batch by class, one by one per instrument).
+        cat().clearCategoryCache(-1);
         byClass.initCategoryItems(Center::Decision::ByClass);
         Snapshot expected = snapshot(perInstrument, ids, m_codes);
         Snapshot actual = snapshot(byClass, ids, m_codes);

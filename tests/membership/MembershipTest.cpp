@@ -4,10 +4,12 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/plugin/CppCategory/CppCategory.h"
+#include "base/plugin/CppCategory/MembershipMemo.h"
 #include "base/plugin/LuaCategory/LuaCategory.h"
 #include "host/utils/Hash.h"
 #include "host/vkbase/TraderCenter.h"
@@ -189,6 +191,111 @@ TEST_F(MembershipTest, SpecialSetsAtTheirBounds) {
         EXPECT_FALSE(base(*cat, "SH", "600000", id)) << id;
         EXPECT_FALSE(cat->isStockInCategoryForTS("SH", "600000", "", id)) << id;
     }
+}
+
+// The batch of 1253 and 1254 to 1257 gives isStockInCppCategory's answers:
+// a memoised one (even one the sets no longer hold), else the set's, which it
+// memoises. Another test's id is refused before anything is asked.
+TEST_F(MembershipTest, SetCategoriesAnsweredInABatchAsOneByOne) {
+    auto key = [](const std::string& code) { return utils::stockKey("SH", code); };
+    cat->updateAbInstruments({key("600000")});
+    cat->updateComponentStockInstruments({{1254, {key("600000")}}});
+    // Memoised under the first sets: 600000 in 1253 and 1254, 600001 in neither.
+    for (const char* code : {"600000", "600001"})
+        for (int id : {1253, 1254}) in("SH", code, id);
+    cat->updateAbInstruments({key("600001"), key("600002")});
+    cat->updateComponentStockInstruments({{1254, {key("600001")}}, {1257, {key("600000"), key("600002")}}});
+    const std::size_t memoised = Access::memo(*cat).size();
+
+    struct Case {
+        const char* code;
+        int id;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"600000", 1253, true},  {"600001", 1253, false},  // memoised, no longer the sets'
+        {"600000", 1254, true},  {"600001", 1254, false},
+        {"600002", 1253, true},  {"600003", 1253, false},  // from the sets
+        {"600002", 1254, false}, {"600000", 1257, true},  {"600002", 1257, true},
+        {"600002", 1255, false}, {"600000", 1256, false},  // ids without a set
+        {"600002", 1253, true},                            // asked twice
+    };
+    std::vector<pqservice::MembershipMemo::Question> questions;
+    for (const Case& c : cases) questions.push_back({c.id, key(c.code), false, !c.answer});
+    cat->isStockInSetCategories(questions);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].answer, questions[i].answer) << cases[i].code << " " << cases[i].id;
+    // The new answers are memoised: the sets' change no longer shows.
+    EXPECT_EQ(memoised + 7, Access::memo(*cat).size());
+    cat->updateAbInstruments({});
+    cat->updateComponentStockInstruments({});
+    for (const Case& c : cases) EXPECT_EQ(c.answer, in("SH", c.code, c.id)) << c.code << " " << c.id;
+
+    std::vector<pqservice::MembershipMemo::Question> mixed{{1253, key("600009"), false, false},
+                                                           {1001, key("600009"), false, false}};
+    EXPECT_THROW(cat->isStockInSetCategories(mixed), std::invalid_argument);
+    EXPECT_EQ(memoised + 7, Access::memo(*cat).size());
+}
+
+// A batch finds what single stores put and stores what single lookups find,
+// both into tables that grow and into tables with room; answers of hits are
+// left alone; a clear between the batch's lookup and its store wins.
+TEST(MembershipMemoTest, BatchesAgreeWithSingleLookupsAndStores) {
+    typedef pqservice::MembershipMemo::Question Question;
+    auto answerOf = [](int id, uint64_t k) { return (k + static_cast<uint64_t>(id)) % 3 == 0; };
+    pqservice::MembershipMemo memo;
+    // Every shard past its first table, with room left for a few more.
+    for (uint64_t k = 0; k < 3000; ++k) memo.store(memo.lookup(1, k * 7919), answerOf(1, k));
+
+    for (uint64_t batch : {20u, 10000u}) {  // into tables with room, then growing them
+        SCOPED_TRACE(batch);
+        std::vector<Question> questions;
+        // Id 1: stored before below 3000; id 2: new.
+        for (uint64_t k = 0; k < batch; ++k) {
+            if (k % 2) {
+                questions.push_back({1, k * 7919, true, true});
+            } else {
+                questions.push_back({2, (k + batch * 10) * 7919, true, true});
+            }
+        }
+        const std::size_t before = memo.size();
+        const pqservice::MembershipMemo::BatchToken token = memo.lookupBatch(questions.data(), questions.size());
+        std::size_t fresh = 0;
+        for (Question& q : questions) {
+            const pqservice::MembershipMemo::Token single = memo.lookup(q.id, q.key);
+            ASSERT_EQ(single.hit(), q.hit) << q.id << " " << q.key;
+            if (q.hit) {
+                ASSERT_EQ(single.answer(), q.answer) << q.id << " " << q.key;
+                q.answer = !q.answer;  // a hit's answer is not stored
+            } else {
+                q.answer = answerOf(q.id, q.key / 7919);
+                ++fresh;
+            }
+        }
+        memo.storeBatch(token, questions.data(), questions.size());
+        EXPECT_EQ(before + fresh, memo.size());
+        for (const Question& q : questions) {
+            const pqservice::MembershipMemo::Token single = memo.lookup(q.id, q.key);
+            ASSERT_TRUE(single.hit()) << q.id << " " << q.key;
+            ASSERT_EQ(answerOf(q.id, q.key / 7919), single.answer()) << q.id << " " << q.key;
+        }
+    }
+
+    // A pair given twice keeps the later answer.
+    std::vector<Question> twice{{3, 1, false, false}, {3, 1, false, false}};
+    pqservice::MembershipMemo::BatchToken token = memo.lookupBatch(twice.data(), twice.size());
+    twice[1].answer = true;
+    memo.storeBatch(token, twice.data(), twice.size());
+    EXPECT_TRUE(memo.lookup(3, 1).answer());
+
+    // A clear of any id between lookup and store drops the whole batch.
+    const std::size_t kept = memo.size();
+    std::vector<Question> late{{4, 1, false, true}, {4, 2, false, false}};
+    token = memo.lookupBatch(late.data(), late.size());
+    memo.clear(99);
+    memo.storeBatch(token, late.data(), late.size());
+    EXPECT_EQ(kept, memo.size());
+    EXPECT_FALSE(memo.lookup(4, 1).hit());
 }
 
 // An answer computed before a clear is not stored after it.

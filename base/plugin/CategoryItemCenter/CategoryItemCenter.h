@@ -36,6 +36,7 @@
 #include "host/records/Records.h"
 #include "host/utils/Markets.h"
 #include "host/utils/Singleton.h"
+#include "base/plugin/CppCategory/MembershipMemo.h"
 #include "base/plugin/ThreadAnnotations.h"
 
 namespace pqservice {
@@ -293,16 +294,34 @@ private:
     // parseInstrument's questions on one instrument, as the answers of its class.
     void decideClass(const CategoryList& categories, const boost::shared_ptr<CInstrumentDetail>& instrument,
                      std::vector<ClassAnswer>& answers);
-    // parseInstrument by the instrument's class: decides the class the first
-    // time it is seen, then asks only the per-instrument categories.
-    // What parseInstrumentByClass reuses from one instrument to the next.
+    // parseInstrument by the instrument's class, in two steps. classify
+    // decides the instrument's class the first time the class is seen and
+    // notes the instrument with the questions that stay per instrument (the
+    // A/B-share and index-component ids, by stock key); once every instrument
+    // is noted the catalogue answers all those questions in one batch
+    // (CppCategory::isStockInSetCategories), and fileClassMember files each
+    // noted instrument, in the order they were noted. Filing thus follows the
+    // last answer of the whole rebuild.
+    // An instrument noted for filing: its class's answers, and where its
+    // questions start in the rebuild's batch.
+    struct ClassMember {
+        CInstrumentDetailPtr instrument;  // holds a connect copy alive
+        std::vector<ClassAnswer>* answers;
+        std::size_t firstQuestion;
+    };
+    // What classify reuses from one instrument to the next, and what it notes.
     struct ClassScratch {
         std::string key;
-        RatingTexts* ratings;        // null: no rating category takes part
+        RatingTexts* ratings;  // null: no rating category takes part
         std::vector<ClassAnswer*> memberOf;
+        std::vector<ClassMember> members;
+        std::vector<MembershipMemo::Question> questions;
     };
-    void parseInstrumentByClass(const CategoryList& categories, const boost::shared_ptr<CInstrumentDetail>& instrument,
-                                ClassAnswers& classes, ClassScratch& scratch, FilingTarget& target);
+    void classify(const CategoryList& categories, const CInstrumentDetailPtr& instrument, ClassAnswers& classes,
+                  ClassScratch& scratch);
+    // Files one noted instrument under its class's members and the
+    // categories its answered questions put it in, in category id order.
+    void fileClassMember(const ClassMember& member, ClassScratch& scratch, FilingTarget& target);
     // fileItem for an instrument of the class under one of its answers,
     // through the answer's slot once it is known. Only for a target without
     // copy-on-write.

@@ -287,9 +287,8 @@ void CategoryItemCenter::decideClass(const CategoryList& categories,
     });
 }
 
-void CategoryItemCenter::parseInstrumentByClass(const CategoryList& categories,
-                                                const boost::shared_ptr<CInstrumentDetail>& instrument,
-                                                ClassAnswers& classes, ClassScratch& scratch, FilingTarget& target) {
+void CategoryItemCenter::classify(const CategoryList& categories, const CInstrumentDetailPtr& instrument,
+                                  ClassAnswers& classes, ClassScratch& scratch) {
     if (!instrument) return;
     std::string& key = scratch.key;
     key.clear();
@@ -300,22 +299,27 @@ void CategoryItemCenter::parseInstrumentByClass(const CategoryList& categories,
         decideClass(categories, instrument, answers);
         known = classes.emplace(key, std::move(answers)).first;
     }
-    // Ask every question first: nothing is filed before the last answer.
+    scratch.members.push_back(ClassMember{instrument, &known->second, scratch.questions.size()});
+    uint64_t stockKey = 0;
+    bool keyed = false;
+    for (const ClassAnswer& answer : known->second) {
+        if (answer.member) continue;
+        if (!keyed) {
+            stockKey = utils::stockKey(instrument->ExchangeID, instrument->InstrumentID);
+            keyed = true;
+        }
+        scratch.questions.push_back(MembershipMemo::Question{answer.id, stockKey, false, false});
+    }
+}
+
+void CategoryItemCenter::fileClassMember(const ClassMember& member, ClassScratch& scratch, FilingTarget& target) {
     std::vector<ClassAnswer*>& memberOf = scratch.memberOf;
     memberOf.clear();
-    CppCategory* catalogue = nullptr;
-    for (ClassAnswer& answer : known->second) {
-        if (answer.member) {
-            memberOf.push_back(&answer);
-            continue;
-        }
-        if (catalogue == nullptr) catalogue = utils::CSingletonT<CppCategory>::instance();
-        if (catalogue->isStockInCppCategory(instrument->ExchangeID, instrument->InstrumentID,
-                                            instrument->InstrumentName, answer.id)) {
-            memberOf.push_back(&answer);
-        }
+    std::size_t question = member.firstQuestion;
+    for (ClassAnswer& answer : *member.answers) {
+        if (answer.member || scratch.questions[question++].answer) memberOf.push_back(&answer);
     }
-    for (ClassAnswer* answer : memberOf) fileClassItem(target, *answer, *instrument);
+    for (ClassAnswer* answer : memberOf) fileClassItem(target, *answer, *member.instrument);
 }
 
 void CategoryItemCenter::fileClassItem(FilingTarget& target, ClassAnswer& answer, const CInstrumentDetail& instrument) {
@@ -426,14 +430,14 @@ void CategoryItemCenter::initCategoryItems(Decision decision) {
     ClassAnswers classes;
     const boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
     RatingTexts ratings{dataCenter.get(), std::string(), std::string()};
-    ClassScratch scratch{std::string(), nullptr, std::vector<ClassAnswer*>()};
+    ClassScratch scratch{std::string(), nullptr, {}, {}, {}};
     for (const auto& entry : m_mapSysCategories)
         if (entry.second && categoryids::isRating(entry.second->m_nCategoryId)) scratch.ratings = &ratings;
     auto parse = [&](const CInstrumentDetailPtr& instrument) {
         if (decision == Decision::PerInstrument) {
             parseInstrument(instrument, target);
         } else {
-            parseInstrumentByClass(categories, instrument, classes, scratch, target);
+            classify(categories, instrument, classes, scratch);
         }
     };
 
@@ -443,6 +447,7 @@ void CategoryItemCenter::initCategoryItems(Decision decision) {
     // The parsed set is made at the end from the sorted keys.
     std::vector<uint64_t> parsedKeys;
     parsedKeys.reserve(instruments.size());
+    if (decision == Decision::ByClass) scratch.members.reserve(instruments.size());
     for (const auto& entry : instruments) {
         const CInstrumentDetailPtr& instrument = entry.second;
         if (!instrument) continue;
@@ -456,6 +461,9 @@ void CategoryItemCenter::initCategoryItems(Decision decision) {
         parsedKeys.push_back(utils::hash(utils::zvStockKey(instrument->ExchangeID, instrument->InstrumentID)));
         parse(instrument);
     }
+    if (!scratch.questions.empty())
+        utils::CSingletonT<CppCategory>::instance()->isStockInSetCategories(scratch.questions);
+    for (const ClassMember& member : scratch.members) fileClassMember(member, scratch, target);
     PQ_LOG(utils::LOG_INFO, kInitCategoryItems, "end parse instruments");
 
     parseOtcFundPlans(target);

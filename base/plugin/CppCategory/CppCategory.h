@@ -154,6 +154,18 @@ public:
     // lookup and the store, and the chosen test's store locks only while
     // copying a record (none is held while the test runs).
     bool isStockInCppCategory(const std::string& market, const std::string& code, const std::string& name, int id);
+    // isStockInCppCategory of many pairs whose test is a set of stock keys
+    // (the A/B-share id, the index-component ids), each question's key being
+    // utils::stockKey(market, code): sets every question's answer to what
+    // isStockInCppCategory answers (a memoised answer, else the set's,
+    // memoised), probing the memo and storing the new answers as one batch
+    // (MembershipMemo::lookupBatch, storeBatch). The set answers of one call
+    // are read under one shared lock of each set, so they are those of one
+    // state of it. An id of another test throws std::invalid_argument before
+    // anything is asked. Locks m_abMutex and m_componentStockMutex shared,
+    // one after the other, between the memo's lookup and store.
+    void isStockInSetCategories(std::vector<MembershipMemo::Question>& questions)
+        PQ_EXCLUDES(m_abMutex, m_componentStockMutex);
     // Futures product test for product ids, else the system test; no memo.
     bool isStockInCategoryForTS(const std::string& market, const std::string& code, const std::string& name, int id);
     // The item centre's entry point: system membership of an instrument record.

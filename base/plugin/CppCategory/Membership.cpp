@@ -1,6 +1,9 @@
 // The membership dispatch: the memo, the choice of test by id, and the
 // system, futures product and rating tests.
 #include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "host/utils/Hash.h"
 #include "host/utils/Log.h"
@@ -56,6 +59,46 @@ MembershipAnswer CppCategory::cppAnswer(const std::string& market, const std::st
     const MembershipMemo::Token memoised = m_mapCategoryCache.lookup(id, key);
     if (memoised.hit()) return membershipOf(memoised.answer());
     return answerAfterMiss(memoised, market, code, name, id);
+}
+
+void CppCategory::isStockInSetCategories(std::vector<MembershipMemo::Question>& questions) {
+    bool abShare = false;
+    bool components = false;
+    for (const MembershipMemo::Question& question : questions) {
+        switch (membershipTestOf(question.id)) {
+            case MembershipTest::AbShare:
+                abShare = true;
+                break;
+            case MembershipTest::ComponentStock:
+                components = true;
+                break;
+            default:
+                throw std::invalid_argument("category " + std::to_string(question.id) +
+                                            " is not answered from a set of stock keys");
+        }
+    }
+    const MembershipMemo::BatchToken token = m_mapCategoryCache.lookupBatch(questions.data(), questions.size());
+    // The tests of isStockInAbCategory and isStockInComponentStockCategory,
+    // each set under one hold of its lock.
+    if (abShare) {
+        SharedLock lock(m_abMutex);
+        for (MembershipMemo::Question& question : questions) {
+            if (!question.hit && membershipTestOf(question.id) == MembershipTest::AbShare)
+                question.answer = m_setAbInstruments.count(question.key) != 0;
+        }
+    }
+    if (components) {
+        SharedLock lock(m_componentStockMutex);
+        auto category = m_mapComponentStockInstruments.end();
+        for (MembershipMemo::Question& question : questions) {
+            if (question.hit || membershipTestOf(question.id) != MembershipTest::ComponentStock) continue;
+            if (category == m_mapComponentStockInstruments.end() || category->first != question.id)
+                category = m_mapComponentStockInstruments.find(question.id);
+            question.answer =
+                category != m_mapComponentStockInstruments.end() && category->second.count(question.key) != 0;
+        }
+    }
+    m_mapCategoryCache.storeBatch(token, questions.data(), questions.size());
 }
 
 MembershipAnswer CppCategory::answerAfterMiss(const MembershipMemo::Token& memoised, const std::string& market,

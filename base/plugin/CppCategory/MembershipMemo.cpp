@@ -1,6 +1,8 @@
 #include "MembershipMemo.h"
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -164,6 +166,107 @@ void MembershipMemo::store(const Token& token, bool answer) {
         }
         insert(s.table, s.mask, Entry{key, id, state});
         ++s.count;
+    }
+    delete[] old;
+}
+
+MembershipMemo::BatchToken MembershipMemo::lookupBatch(Question* questions, std::size_t count) const {
+    // Read before the first probe, as lookup() reads it before its own.
+    const BatchToken token(m_nGeneration.load(std::memory_order_acquire));
+    ReaderSlot& slot = readerSlot();
+    for (std::size_t begin = 0; begin < count; begin += kBatchRun) {
+        const std::size_t end = std::min(count, begin + kBatchRun);
+        slot.readers.fetch_add(1, std::memory_order_seq_cst);
+        for (std::size_t q = begin; q < end; ++q) {
+            Question& question = questions[q];
+            const uint64_t h = mix(question.id, question.key);
+            const Shard& s = m_shards[h >> (64 - kShardBits)];
+            // The slot is raised: the shard is safe to read once its flag is
+            // seen low, until the slot drops (the protocol of probe()).
+            while (s.writing.load(std::memory_order_seq_cst)) {
+                slot.readers.fetch_sub(1, std::memory_order_release);
+                unsigned round = 0;
+                while (s.writing.load(std::memory_order_acquire)) backOff(round);
+                slot.readers.fetch_add(1, std::memory_order_seq_cst);
+            }
+            question.hit = false;
+            if (s.table == nullptr) continue;
+            for (std::size_t i = h & s.mask;; i = (i + 1) & s.mask) {
+                const Entry& e = s.table[i];
+                if (e.state == 0) break;
+                if (e.key == question.key && e.id == question.id) {
+                    question.answer = e.state == 2;
+                    question.hit = true;
+                    break;
+                }
+            }
+        }
+        slot.readers.fetch_sub(1, std::memory_order_release);
+    }
+    return token;
+}
+
+MembershipMemo::Entry& MembershipMemo::slotOf(Entry* table, std::size_t mask, const Entry& e) {
+    for (std::size_t i = mix(e.id, e.key) & mask;; i = (i + 1) & mask) {
+        Entry& slot = table[i];
+        if (slot.state == 0 || (slot.key == e.key && slot.id == e.id)) return slot;
+    }
+}
+
+void MembershipMemo::storeBatch(const BatchToken& token, const Question* questions, std::size_t count) {
+    // The misses' entries grouped by shard (a counting sort), in the
+    // batch's order within a shard.
+    std::vector<std::size_t> starts(kShards + 1, 0);
+    std::vector<unsigned char> shardOf(count);
+    for (std::size_t q = 0; q < count; ++q) {
+        if (questions[q].hit) continue;
+        shardOf[q] = static_cast<unsigned char>(mix(questions[q].id, questions[q].key) >> (64 - kShardBits));
+        ++starts[shardOf[q] + 1];
+    }
+    for (std::size_t i = 0; i < kShards; ++i) starts[i + 1] += starts[i];
+    std::vector<Entry> entries(starts[kShards]);
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t q = 0; q < count; ++q) {
+        const Question& question = questions[q];
+        if (question.hit) continue;
+        entries[next[shardOf[q]]++] = Entry{question.key, question.id, question.answer ? 2u : 1u};
+    }
+    for (std::size_t i = 0; i < kShards; ++i) {
+        if (starts[i + 1] != starts[i])
+            storeInShard(m_shards[i], token.m_nGeneration, entries.data() + starts[i], starts[i + 1] - starts[i]);
+    }
+}
+
+void MembershipMemo::storeInShard(Shard& s, uint64_t generation, const Entry* entries, std::size_t count) {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    // As in store(): a clear that has reached this shard already is seen here.
+    if (m_nGeneration.load(std::memory_order_acquire) != generation) return;
+    // Room for every entry as a new one keeps the load at or below 5/8.
+    std::size_t capacity = s.table == nullptr ? kInitialCapacity : s.mask + 1;
+    while ((s.count + count) * 8 > capacity * 5) capacity *= 2;
+    if (s.table != nullptr && capacity == s.mask + 1) {
+        Exclusion exclusion(*this, s);
+        for (std::size_t i = 0; i < count; ++i) {
+            Entry& slot = slotOf(s.table, s.mask, entries[i]);
+            if (slot.state == 0) ++s.count;
+            slot = entries[i];
+        }
+        return;
+    }
+    // A larger table, built and filled before readers are held off.
+    Entry* grown = rebuild(s, capacity, Dropped::nothing());
+    std::size_t grownCount = s.count;
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry& slot = slotOf(grown, capacity - 1, entries[i]);
+        if (slot.state == 0) ++grownCount;
+        slot = entries[i];
+    }
+    Entry* old = s.table;
+    {
+        Exclusion exclusion(*this, s);
+        s.table = grown;
+        s.mask = capacity - 1;
+        s.count = grownCount;
     }
     delete[] old;
 }

@@ -25,6 +25,20 @@
 //  * a shard's mutex is a leaf lock: one at a time, nothing else taken under
 //    it; count is the number of used entries, at most 5/8 of the capacity
 //    after a store; an entry is never erased in place (its table is rebuilt).
+//
+// Batches (lookupBatch, storeBatch) follow the same protocol for many pairs
+// at once, for a caller that asks thousands of questions in one go:
+//  * lookupBatch holds its thread's reader slot raised across a run of up to
+//    kBatchRun probes (any shards), checking each probe's shard flag after
+//    the raise; it steps back, as a lookup does, whenever a flag is up. A
+//    writer of any shard thus waits for at most one run, not one probe;
+//  * one generation, read before the first probe, stands for the whole
+//    batch: a clear that begins during the batch drops every answer of it;
+//  * storeBatch takes each shard's mutex once, for all the batch's answers
+//    in that shard, and changes the shard under one raised flag: readers of
+//    that shard wait for the whole group (a larger table is built before the
+//    flag goes up, so that they wait only for the swap). Shards are taken one
+//    at a time, in shard order; the mutex stays a leaf lock.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -82,10 +96,36 @@ public:
     // Number of answers held (tests).
     std::size_t size() const;
 
+    // One pair of a batch. The caller sets id and key; lookupBatch sets hit
+    // and, on a hit, answer; after a miss the caller sets answer to what
+    // storeBatch is to keep.
+    struct Question {
+        int id;
+        uint64_t key;
+        bool hit;
+        bool answer;
+    };
+    // What storeBatch needs of lookupBatch: the generation read before the
+    // batch's first probe.
+    class BatchToken {
+    private:
+        friend class MembershipMemo;
+        explicit BatchToken(uint64_t generation) : m_nGeneration(generation) {}
+        uint64_t m_nGeneration;
+    };
+    // lookup() of every question, in order, as one batch. Takes no lock.
+    BatchToken lookupBatch(Question* questions, std::size_t count) const;
+    // store() of the answer of every question that missed (hit false),
+    // unless a clear began since the batch's lookup; of a pair given twice
+    // the later answer stays. Locks each shard that gets an answer once.
+    void storeBatch(const BatchToken& token, const Question* questions, std::size_t count);
+
 private:
     static const unsigned kShardBits = 6;
     static const std::size_t kShards = std::size_t(1) << kShardBits;
     static const std::size_t kReaderSlots = 64;
+    // Probes of a batch under one raise of the reader slot.
+    static const std::size_t kBatchRun = 32;
 
     struct Entry {
         uint64_t key;
@@ -111,6 +151,10 @@ private:
     // The probe of lookup(): true and the answer when (id, key) is memoised.
     bool probe(int id, uint64_t key, bool& answer) const;
     static void insert(Entry* table, std::size_t mask, const Entry& e);
+    // The entry of e's pair in the table, or the empty entry where it goes.
+    static Entry& slotOf(Entry* table, std::size_t mask, const Entry& e);
+    // storeBatch's answers of one shard, `generation` the batch's.
+    void storeInShard(Shard& s, uint64_t generation, const Entry* entries, std::size_t count);
     ReaderSlot& readerSlot() const;
     void waitForReaders() const;
     // The answers a table change drops: none, every id's, or one id's.
