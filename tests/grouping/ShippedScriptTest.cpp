@@ -299,6 +299,73 @@ TEST_F(WriterPathsTest, TheSampleUniverseGivesTheRowsOfThePerInstrumentPath) { e
 
 TEST_F(WriterPathsTest, ARecodedUniverseGivesTheRowsOfThePerInstrumentPath) { expectSameRows(12000); }
 
+// The shipped batch function answers as the single test, code by code, for
+// categories of listed codes, of code rules of every operator (of one
+// market and of all, an empty pattern among them) and of a name rule; codes
+// past the count are not answered, and a short list is refused.
+TEST_F(WriterPathsTest, TheBatchFunctionAnswersAsTheSingleTest) {
+    pqservice::LuaCategory::instance()->init(conf);
+    run(R"LUA(local pqdb = dofile('../luaScripts/lib/pqdb.lua') local db = pqdb.open(param)
+for id = 10091, 10094 do
+  pqdb.exec(db, "INSERT INTO pq_category (category_id, name) VALUES (?, 'c')", id)
+end
+for _, item in ipairs({ {10091, 'SH', '600001'}, {10091, 'SH', '6000'}, {10091, 'SZ', '000001'},
+                        {10092, 'SH', '600105'}, {10093, 'SZ', '000003'} }) do
+  pqdb.exec(db, "INSERT INTO pq_category_item (category_id, market, code) VALUES (?, ?, ?)", item[1], item[2], item[3])
+end
+local rules = { {10092, 'SH', 'code', 'prefix', '6001'}, {10092, '*', 'code', 'equals', '000002'},
+                {10092, 'SH', 'code', 'suffix', '9'}, {10092, 'SZ', 'code', 'contains', '00'},
+                {10092, 'BJ', 'code', 'other', '8'}, {10092, 'SZ', 'market', 'equals', 'SZ'},
+                {10093, 'SH', 'name', 'contains', 'ST'}, {10093, 'BJ', 'code', 'prefix', '83'},
+                {10094, 'SZ', 'code', 'prefix', ''}, {10094, 'SH', 'code', 'prefix', '600001'} }
+for n, rule in ipairs(rules) do
+  pqdb.exec(db, "INSERT INTO pq_category_rule (category_id, rule_no, market, field, op, pattern) VALUES "
+    .. "(?, ?, ?, ?, ?, ?)", rule[1], n, rule[2], rule[3], rule[4], rule[5])
+end
+return '')LUA");
+    runInScriptService("initLuaCategory([==[" + conf.toParam() + "]==])");
+    runInScriptService(R"LUA(
+local codes = { '600001', '6000', '600100', '600105', '600109', '6001', '', '000001', '000002', '000003',
+                '100', '830001', '9', '60010', '16001' }
+local names = { 'a', 'ST b', 'c', 'd', '*ST', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n' }
+local out = {}
+for id = 10091, 10094 do
+  for _, market in ipairs({ 'SH', 'SZ', 'BJ', 'HK' }) do
+    local single = {}
+    for i = 1, #codes do single[i] = isStockInLuaCategory(market, codes[i], names[i], id) and '1' or '0' end
+    single = table.concat(single)
+    local codeText, nameText = table.concat(codes, '\0') .. '\0', table.concat(names, '\0') .. '\0'
+    for _, count in ipairs({ #codes, #codes - 3, 0 }) do
+      local batch = isStocksInLuaCategory(id, market, count, codeText, nameText)
+      if batch ~= single:sub(1, count) then
+        out[#out + 1] = id .. ' ' .. market .. ' ' .. count .. ': ' .. batch .. ' not ' .. single:sub(1, count)
+      end
+    end
+    out[#out + 1] = single
+    local ok, err = pcall(isStocksInLuaCategory, id, market, #codes + 1, codeText, nameText)
+    if market ~= 'HK' then out[#out + 1] = tostring(ok) .. ' ' .. tostring(err) end
+  end
+end
+batchCheck = table.concat(out, '\n'))LUA");
+    lua_State* L = pqservice::LuaCategory::instance()->luaState();
+    lua_getglobal(L, "batchCheck");
+    const std::string check = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    const std::string fewer = "false the code list holds fewer than 16 codes";
+    // By id, for SH, SZ, BJ and HK: the answers, then what a count past
+    // the list gives (not asked for HK). A market the category neither
+    // lists nor has a rule for is answered without reading the codes.
+    const std::string none = "true 0000000000000000";
+    const std::vector<std::string> expected = {
+        "110000000000000", fewer, "000000010000000", fewer, "000000000000000", none, "000000000000000",
+        "001111001000110", fewer, "111111011111011", fewer, "000000001000000", fewer, "000000001000000",
+        "010010000000000", fewer, "000000000100000", fewer, "000000000001000", fewer, "000000000000000",
+        "100000000000000", fewer, "111111111111111", fewer, "000000000000000", none,  "000000000000000"};
+    std::string joined;
+    for (const std::string& line : expected) joined += (joined.empty() ? "" : "\n") + line;
+    EXPECT_EQ(check, joined);
+}
+
 // A batch that fails leaves the tables of the categories that ask it as they
 // were, as a failed single call does; the others are written.
 TEST_F(WriterPathsTest, AFailedBatchKeepsTheRowsOfTheCategoriesThatAskIt) {

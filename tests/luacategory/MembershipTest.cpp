@@ -283,6 +283,78 @@ end)LUA");
     EXPECT_TRUE(messages().empty());
 }
 
+// The answers a batch keeps by list position are the memo's: those it held
+// before (not the script's answer of now), those the batch stored, none for
+// an instrument left to the single test; without the batch function only
+// the held ones; after a clear during the batch none of that id.
+TEST_F(MembershipTest, BatchAnswersByPositionAreTheMemos) {
+    lua_register(service().luaState(), "clearMemo", clearMemo);
+    std::vector<pqservice::CInstrumentDetailPtr> held;
+    std::vector<const pqservice::CInstrumentDetail*> list;
+    const struct {
+        const char* market;
+        const char* code;
+        const char* second;
+        std::string name;
+    } rows[] = {{"SH", "600000", "", "a"},
+                {"SZ", "000001", "", "b"},
+                {"SH", "600002", "", std::string("n\0ul", 4)},
+                {"BJ", "830001", "S830001", "c"},
+                {"NEEQ", "870001", "S870001", "d"}};
+    for (const auto& row : rows) {
+        addInstrument(row.market, row.code, row.second);
+        held.push_back(pqservice::TraderCenter::instance()->getDataCenter()->getInstrument(row.market, row.code));
+        held.back()->InstrumentName = row.name;
+        list.push_back(held.back().get());
+    }
+    // The answers of ids 10001 and 10002 by position: '1', '0', or '-' none.
+    auto sheet = [&](const pqservice::BatchAnswers& answers) {
+        std::string out;
+        for (int id : {10001, 10002}) {
+            for (std::size_t i = 0; i <= list.size(); ++i) {
+                bool answer = false;
+                out += answers.find(id, i, answer) ? (answer ? '1' : '0') : '-';
+            }
+            out += ' ';
+        }
+        return out;
+    };
+    EXPECT_FALSE(ask("SZ", "000001", 10001));
+    EXPECT_FALSE(ask("SH", "600000", 10002));
+    runLua("members['SZ|000001|10001'] = true; members['SH|600000|10002'] = true");
+    pqservice::BatchAnswers answers;
+    // No batch function: the held answers only.
+    EXPECT_TRUE(service().askLuaCategoryBatch(std::vector<int>{10001, 10002}, list, &answers));
+    EXPECT_EQ(sheet(answers), "-0---- 0----- ");
+    runLua(R"LUA(
+function isStocksInLuaCategory(id, market, n, codes, names)
+  if clearDuringBatch then clearMemo() end
+  local out = {}
+  for code in codes:gmatch('([^\0]*)\0') do
+    out[#out + 1] = members[market .. '|' .. code .. '|' .. id] and '1' or '0'
+  end
+  return table.concat(out)
+end)LUA");
+    EXPECT_TRUE(service().askLuaCategoryBatch(std::vector<int>{10001, 10002}, list, &answers));
+    EXPECT_EQ(sheet(answers), "10-10- 00-01- ");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        for (int id : {10001, 10002}) {
+            bool answer = false;
+            if (answers.find(id, i, answer)) {
+                EXPECT_EQ(ask(list[i]->ExchangeID, list[i]->InstrumentID, id), answer);
+            }
+        }
+    }
+    // A clear during the batch: nothing of its id, not the answers held
+    // before it either.
+    service().clearCategoryCache(10002);
+    EXPECT_FALSE(ask("SZ", "000001", 10002));
+    runLua("clearDuringBatch = true");
+    EXPECT_TRUE(service().askLuaCategoryBatch(std::vector<int>{10002}, list, &answers));
+    EXPECT_EQ(sheet(answers), "------ ------ ");
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(MembershipTest, UpdateSendsTheGroupMapAndClearsThatCategory) {
     runLua(R"LUA(
 function updateSingleCategoryStockGroup(param, first, id, json)

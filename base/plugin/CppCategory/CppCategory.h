@@ -84,6 +84,7 @@
 #include "host/utils/ExpressionHandler.h"
 #include "host/utils/MySQLConf.h"
 #include "host/utils/Singleton.h"
+#include "base/plugin/LuaCategory/BatchAnswers.h"
 #include "base/plugin/LuaCategory/HeldReferenceTexts.h"
 #include "base/plugin/MembershipAnswer.h"
 #include "base/plugin/ThreadAnnotations.h"
@@ -591,10 +592,17 @@ private:
     bool isStockInRatingCategory(const std::string& code, int id) const;
     // Tests of the user-defined kinds and special sets (their own files).
     bool isStockInCategory_logicGroup(const std::string& market, const std::string& code, const std::string& name, int id) const;
+    // A writer's pass gives the answers its batches hold for the
+    // instrument (`row`): its script-defined members and operands read them
+    // there before the memo.
+    struct RowAnswers {
+        const BatchAnswers* batch;
+        std::size_t position;  // of the instrument in the list the batch asked
+    };
     // The table writer's logic-group test: a test that throws is logged
-    // (ERROR) and Unknown.
+    // (ERROR) and Unknown; `row` as in groupAnswer.
     MembershipAnswer logicGroupRowAnswer(const std::string& market, const std::string& code, const std::string& name,
-                                         int id) const;
+                                         int id, const RowAnswers* row = nullptr) const;
     // (the industry, issuer, component-stock, AB and conditional tests are public, above)
 
     // ---- conditional categories (ConditionalMembership.cpp, ConditionalWriters.cpp, Conditional.cpp) ----
@@ -661,15 +669,18 @@ private:
         bool cycle = false;
         bool keyed = false;
         uint64_t key = 0;
+        const RowAnswers* row = nullptr;
     };
     // Grouping test: the instrument is in some member (base test). Locks
     // m_groupingMutex to take the record only.
     bool isStockInCategory_group(const std::string& market, const std::string& code, const std::string& name,
                                  int id) const;
     // Yes when a member holds the instrument; else Unknown when a member
-    // could not be read; else No.
+    // could not be read; else No. A writer's pass gives the batch answers
+    // of the instrument (`row`), which its script-defined members read
+    // before the memo.
     MembershipAnswer groupAnswer(const std::string& market, const std::string& code, const std::string& name,
-                                 int id) const;
+                                 int id, const RowAnswers* row = nullptr) const;
     // The logic-grouping test within a walk: Unknown once any operand of the
     // walk could not be read; No once the walk met a cycle. An exception of
     // an operand's test passes to the caller. Locks m_logicGroupingMutex to
@@ -744,10 +755,13 @@ private:
     // the script-defined categories its test reaches (`ids`; for a logic
     // group, the operands of its expression and of the groups nested in it)
     // are asked in batches and memoised (LuaCategory::askLuaCategoryBatch),
-    // so that the member tests find them in the memo. False when a batch
-    // failed (logged): the category has no answer this round. Nothing is
-    // asked on the reference path.
-    bool prefetchScriptAnswers(const std::vector<int>& ids, const std::vector<const CInstrumentDetail*>& instruments) const;
+    // so that the member tests find them in the memo; `answers` keeps them
+    // by position in `instruments` as well (BatchAnswers.h), for the pass's
+    // tests to read first. False when a batch failed (logged): the category
+    // has no answer this round. Nothing is asked on the reference path
+    // (`answers` is left empty).
+    bool prefetchScriptAnswers(const std::vector<int>& ids, const std::vector<const CInstrumentDetail*>& instruments,
+                               BatchAnswers& answers) const;
     // The script-defined ids a logic group's test reaches (nested groups
     // followed once each), appended to `ids` once each.
     void scriptOperandsOfLogicGroup(int id, std::vector<int>& ids, std::set<int>& visited) const;

@@ -36,11 +36,14 @@ bool isScriptMember(int id) {
 }
 
 // The base test of a member or operand, with the instrument's stock key
-// computed once for all the script-defined ones it reaches.
-template <typename BaseAnswer>
+// computed once for all the script-defined ones it reaches; a script-defined
+// one is read first in the pass's batch answers of the instrument, if any.
+template <typename RowAnswers, typename BaseAnswer>
 MembershipAnswer memberAnswer(const std::string& market, const std::string& code, const std::string& name, int id,
-                              bool& keyed, uint64_t& key, BaseAnswer&& baseAnswer) {
+                              bool& keyed, uint64_t& key, const RowAnswers* row, BaseAnswer&& baseAnswer) {
     if (!isScriptMember(id)) return baseAnswer();
+    bool answer = false;
+    if (row != nullptr && row->batch->find(id, row->position, answer)) return membershipOf(answer);
     if (!keyed) {
         key = utils::stockKey(market, code);
         keyed = true;
@@ -56,7 +59,7 @@ bool CppCategory::isStockInCategory_group(const std::string& market, const std::
 }
 
 MembershipAnswer CppCategory::groupAnswer(const std::string& market, const std::string& code, const std::string& name,
-                                          int id) const {
+                                          int id, const RowAnswers* row) const {
     boost::shared_ptr<CSysCategoryGroup> group;
     {
         ExclusiveLock lock(m_groupingMutex);
@@ -70,7 +73,7 @@ MembershipAnswer CppCategory::groupAnswer(const std::string& market, const std::
     bool keyed = false;
     uint64_t key = 0;
     for (int member : group->m_vecSubCategoryIds) {
-        const MembershipAnswer answer = memberAnswer(market, code, name, member, keyed, key,
+        const MembershipAnswer answer = memberAnswer(market, code, name, member, keyed, key, row,
                                                      [&] { return baseAnswer(market, code, name, member); });
         if (answer == MembershipAnswer::Yes) return answer;
         if (answer == MembershipAnswer::Unknown) unknown = true;
@@ -84,11 +87,12 @@ bool CppCategory::isStockInCategory_logicGroup(const std::string& market, const 
 }
 
 MembershipAnswer CppCategory::logicGroupRowAnswer(const std::string& market, const std::string& code,
-                                                  const std::string& name, int id) const {
+                                                  const std::string& name, int id, const RowAnswers* row) const {
     // The dispatch calls logicGroupAnswer itself and logs what it throws;
     // here (the table writer) a failed test is logged and has no answer.
     try {
         LogicWalk walk;
+        walk.row = row;
         return logicGroupAnswer(market, code, name, id, walk);
     } catch (const std::exception& e) {
         PQ_LOG_CAUSE(kLogicTestOp);
@@ -192,9 +196,11 @@ std::vector<int> CppCategory::scriptMembersOfGroup(int id) const {
 }
 
 bool CppCategory::prefetchScriptAnswers(const std::vector<int>& ids,
-                                        const std::vector<const CInstrumentDetail*>& instruments) const {
+                                        const std::vector<const CInstrumentDetail*>& instruments,
+                                        BatchAnswers& answers) const {
+    answers.clear();
     if (m_bPerInstrumentWriters || instruments.empty() || ids.empty()) return true;
-    return utils::CSingletonT<LuaCategory>::instance()->askLuaCategoryBatch(ids, instruments);
+    return utils::CSingletonT<LuaCategory>::instance()->askLuaCategoryBatch(ids, instruments, &answers);
 }
 
 bool CppCategory::handleCallBack_logicGroupCategory(const std::string& operand, const std::string& market,
@@ -209,7 +215,8 @@ MembershipAnswer CppCategory::operandAnswer(const std::string& operand, const st
     const int id = leadingInt(operand);
     if (categoryids::kConditional.contains(id)) return conditionalAnswer(market, code, name, id);
     if (categoryids::isLogicGroup(id)) return logicGroupAnswer(market, code, name, id, walk);
-    return memberAnswer(market, code, name, id, walk.keyed, walk.key, [&] { return baseAnswer(market, code, name, id); });
+    return memberAnswer(market, code, name, id, walk.keyed, walk.key, walk.row,
+                        [&] { return baseAnswer(market, code, name, id); });
 }
 
 bool CppCategory::isStockInGroupCategory(const std::string& market, const std::string& code, const std::string& name,

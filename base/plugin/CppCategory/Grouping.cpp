@@ -169,16 +169,18 @@ void CppCategory::writeGroupingCategoryTable() {
         asked.push_back(entry.second.get());
     }
 
+    BatchAnswers batch;
     for (int id : getAllGroupingCategoryIds()) {
         std::string rows;
         // A member test without an answer (its read failed, logged there)
         // would store a guess: the category is not written this round.
-        bool unknown = !prefetchScriptAnswers(scriptMembersOfGroup(id), asked);
+        bool unknown = !prefetchScriptAnswers(scriptMembersOfGroup(id), asked, batch);
         for (std::size_t k = 0; k < asked.size() && !unknown; ++k) {
             if (k + kReadAhead < asked.size()) readAhead(asked[k + kReadAhead]);
             const CInstrumentDetail* instrument = asked[k];
+            const RowAnswers row{&batch, k};
             const MembershipAnswer answer =
-                groupAnswer(instrument->ExchangeID, instrument->InstrumentID, instrument->InstrumentName, id);
+                groupAnswer(instrument->ExchangeID, instrument->InstrumentID, instrument->InstrumentName, id, &row);
             if (answer == MembershipAnswer::Unknown) {
                 unknown = true;
                 break;

@@ -346,12 +346,14 @@ CppCategory::RowsRead CppCategory::logicGroupingRows(int id, const InstrumentMap
             tested.push_back(instrument);
             asked.push_back(instrument->get());
         }
-        if (!scriptIds.empty() && !prefetchScriptAnswers(scriptIds, asked)) return RowsRead::MemberUnknown;
+        BatchAnswers batch;
+        if (!scriptIds.empty() && !prefetchScriptAnswers(scriptIds, asked, batch)) return RowsRead::MemberUnknown;
         for (std::size_t k = 0; k < asked.size(); ++k) {
             if (k + kReadAhead < asked.size()) readAhead(asked[k + kReadAhead]);
             const CInstrumentDetail* instrument = asked[k];
+            const RowAnswers row{&batch, k};
             const MembershipAnswer answer = logicGroupRowAnswer(instrument->ExchangeID, instrument->InstrumentID,
-                                                                instrument->InstrumentName, id);
+                                                                instrument->InstrumentName, id, &row);
             if (answer == MembershipAnswer::Unknown) return RowsRead::MemberUnknown;
             if (answer != MembershipAnswer::Yes) continue;
             const char* type = grouprows::logicGroupingRowType(*tested[k]);

@@ -19,6 +19,7 @@
 #include "host/utils/Time.h"
 #include "host/vkbase/TraderCenter.h"
 #include "base/plugin/CategoryRanges.h"
+#include "base/plugin/ReadAhead.h"
 #include "base/plugin/ScriptCall.h"
 #include "CppCategory.h"
 
@@ -104,7 +105,15 @@ void CppCategory::initBondLevelCategories() {
     std::set<std::string> seen[kKindCount];
     if (dataCenter) {
         std::string facility, issuer;  // reused: a rating text fits their room
+        // The records are spread over the heap: the one kReadAhead entries
+        // ahead is asked for early.
+        auto ahead = instruments.begin();
+        for (std::size_t k = 0; k < kReadAhead && ahead != instruments.end(); ++k) ++ahead;
         for (const auto& entry : instruments) {
+            if (ahead != instruments.end()) {
+                if (ahead->second) readAhead(ahead->second.get());
+                ++ahead;
+            }
             const CInstrumentDetailPtr& inst = entry.second;
             if (!inst || !isRatedMarket(inst->ExchangeID)) continue;
             // A code the data centre has no ratings for has no guarantor

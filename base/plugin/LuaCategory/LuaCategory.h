@@ -12,6 +12,7 @@
 //   ScriptProcedures.cpp  their non-template parts
 //   Membership.cpp        script-defined categories and their memo
 //   KeyAnswers.h          the memo's table of one category's answers
+//   BatchAnswers.h        the answers of one batch, by list position
 //   ThirdCategory.cpp     the third categories
 //   StockData.cpp         A/H share pairs and volumes, stock details and
 //                         industry names, strategy ids
@@ -56,6 +57,7 @@
 #include "host/records/Records.h"
 #include "host/utils/MySQLConf.h"
 #include "host/utils/Singleton.h"
+#include "base/plugin/LuaCategory/BatchAnswers.h"
 #include "base/plugin/LuaCategory/HeldReferenceTexts.h"
 #include "base/plugin/LuaCategory/KeyAnswers.h"
 #include "base/plugin/MembershipAnswer.h"
@@ -143,9 +145,12 @@ public:
     // The batches of each id in turn, as askLuaCategoryBatch(id, ...) asks
     // them, with each instrument's key computed once for all; stops at the
     // first id whose batch fails (false).
-    // The instruments are the caller's and live through the call.
-    bool askLuaCategoryBatch(const std::vector<int>& ids, const std::vector<const CInstrumentDetail*>& instruments)
-        PQ_EXCLUDES(m_categoryCacheMutex);
+    // The instruments are the caller's and live through the call. With
+    // `answers`, each id's answers are also kept there by position in the
+    // list (see BatchAnswers.h; cleared first, and holding the ids whose
+    // batch ran).
+    bool askLuaCategoryBatch(const std::vector<int>& ids, const std::vector<const CInstrumentDetail*>& instruments,
+                             BatchAnswers* answers = nullptr) PQ_EXCLUDES(m_categoryCacheMutex);
     // The number of reads of this service that failed on the calling thread
     // so far: a script error, a result of the wrong type, no Lua state (a
     // script's "no value" is not a failure). A caller that compares it
@@ -416,8 +421,9 @@ private:
         std::vector<std::string> marketNames;
     };
     struct MarketBatch;  // the instruments of one market that a batch asks (Membership.cpp)
-    // The batch of one id (askLuaCategoryBatch).
-    bool askBatchOfCategory(int id, const BatchList& list) PQ_EXCLUDES(m_categoryCacheMutex);
+    // The batch of one id (askLuaCategoryBatch); `column`, when given (sized
+    // to the list, all 0), receives its answers by position.
+    bool askBatchOfCategory(int id, const BatchList& list, std::string* column) PQ_EXCLUDES(m_categoryCacheMutex);
     // How the cached getter procedure logs a failure: the cached family
     // ("[lua] run lua error [<script function>] <what()>", a missing state
     // logged), or a named family given whole (a missing state not logged).

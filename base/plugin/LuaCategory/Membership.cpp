@@ -57,11 +57,11 @@ void checkBatchAnswers(const std::string& answers, std::size_t count) {
 }  // namespace
 
 // The instruments of one market that a batch asks, in the list's order, with
-// their stock keys; and the script's answers, one '1' or '0' each.
+// their positions in the list; and the script's answers, one '1' or '0' each.
 struct LuaCategory::MarketBatch {
     const std::string* market = nullptr;  // in the BatchList's names
     std::vector<const CInstrumentDetail*> instruments;
-    std::vector<uint64_t> keys;
+    std::vector<std::size_t> positions;
     std::string answers;
 };
 
@@ -135,10 +135,14 @@ bool LuaCategory::askLuaCategoryBatch(int id, const std::vector<CInstrumentDetai
 }
 
 bool LuaCategory::askLuaCategoryBatch(const std::vector<int>& ids,
-                                      const std::vector<const CInstrumentDetail*>& instruments) {
+                                      const std::vector<const CInstrumentDetail*>& instruments,
+                                      BatchAnswers* answers) {
+    if (answers != nullptr) answers->clear();
     BatchList list(instruments);
-    for (int id : ids)
-        if (!askBatchOfCategory(id, list)) return false;
+    for (int id : ids) {
+        std::string* column = answers != nullptr ? &answers->column(id, instruments.size()) : nullptr;
+        if (!askBatchOfCategory(id, list, column)) return false;
+    }
     return true;
 }
 
@@ -164,7 +168,7 @@ LuaCategory::BatchList::BatchList(const std::vector<const CInstrumentDetail*>& l
     }
 }
 
-bool LuaCategory::askBatchOfCategory(int id, const BatchList& list) {
+bool LuaCategory::askBatchOfCategory(int id, const BatchList& list, std::string* column) {
     // The instruments the memo does not hold, by market (in the list's
     // order within each).
     std::vector<MarketBatch> batches(list.marketNames.size());
@@ -175,10 +179,15 @@ bool LuaCategory::askBatchOfCategory(int id, const BatchList& list) {
         auto category = m_mapCategoryCache.find(id);
         const KeyAnswers* held = category != m_mapCategoryCache.end() ? &category->second : nullptr;
         for (std::size_t i = 0; i < list.instruments.size(); ++i) {
-            if (list.markets[i] == BatchList::kNoMarket || (held != nullptr && held->contains(list.keys[i]))) continue;
+            if (list.markets[i] == BatchList::kNoMarket) continue;
+            bool answer = false;
+            if (held != nullptr && held->find(list.keys[i], answer)) {
+                if (column != nullptr) (*column)[i] = answer ? '1' : '0';
+                continue;
+            }
             MarketBatch& batch = batches[list.markets[i]];
             batch.instruments.push_back(list.instruments[i]);
-            batch.keys.push_back(list.keys[i]);
+            batch.positions.push_back(i);
             ++count;
         }
         seen = m_nCategoryCacheGeneration;
@@ -247,15 +256,27 @@ bool LuaCategory::askBatchOfCategory(int id, const BatchList& list) {
     if (outcome != ScriptOutcome::Done) return false;
     // A script without the batch function: the single test asks.
     if (!batched) return true;
+    bool stored = false;
     {
         ExclusiveLock lock(m_categoryCacheMutex);
         if (m_nCategoryCacheGeneration == seen) {
             KeyAnswers& memo = m_mapCategoryCache[id];
             memo.reserve(memo.size() + count);
             for (const MarketBatch& batch : batches)
-                for (std::size_t i = 0; i < batch.keys.size(); ++i) memo.set(batch.keys[i], batch.answers[i] == '1');
+                for (std::size_t i = 0; i < batch.positions.size(); ++i)
+                    memo.set(list.keys[batch.positions[i]], batch.answers[i] == '1');
+            stored = true;
         }
     }
+    if (column == nullptr) return true;
+    // A clear overtook the batch: it wins over the answers held before it
+    // too.
+    if (!stored) {
+        column->assign(column->size(), '\0');
+        return true;
+    }
+    for (const MarketBatch& batch : batches)
+        for (std::size_t i = 0; i < batch.positions.size(); ++i) (*column)[batch.positions[i]] = batch.answers[i];
     return true;
 }
 

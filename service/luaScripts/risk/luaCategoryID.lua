@@ -286,6 +286,44 @@ function isStockInLuaCategory(market, code, name, id)
     return categoryHolds(category, market, code, name)
 end
 
+-- The test of one rule on a code alone: a prefix of a text pattern is
+-- compared in place; every other rule is ruleMatches' (its errors
+-- included).
+local function codeRuleTest(rule, market)
+    local pattern = rule.pattern
+    if rule.field == "code" and rule.op == "prefix" and type(pattern) == "string" then
+        return function(code) return code:find(pattern, 1, true) == 1 end
+    end
+    return function(code) return ruleMatches(rule, market, code, nil) end
+end
+
+-- The answers of a batch whose rules read no names: one per code, each
+-- code read by one pattern match over the codes text in place of a loop
+-- step (isStocksInLuaCategory's answers and errors).
+local function answersOfCodes(market, count, codes, listed, rulesHere)
+    if count <= 0 then return "" end
+    local answerOf
+    if #rulesHere == 0 then
+        answerOf = function(code) return listed[code] and "1" or "0" end
+    else
+        local tests = {}
+        for r = 1, #rulesHere do tests[r] = codeRuleTest(rulesHere[r], market) end
+        local testCount = #tests
+        answerOf = function(code)
+            if listed and listed[code] then return "1" end
+            for r = 1, testCount do
+                if tests[r](code) then return "1" end
+            end
+            return "0"
+        end
+    end
+    -- The first `count` codes become their answers; what follows them is
+    -- copied as it is and cut off.
+    local answers, read = codes:gsub("([^\0]*)\0", answerOf, count)
+    if read < count then error("the code list holds fewer than " .. count .. " codes", 0) end
+    return answers:sub(1, count)
+end
+
 -- isStockInLuaCategory for `count` instruments of one market: `codes` and
 -- `names` (GBK) hold their codes and names in order, each followed by a NUL
 -- byte. The answer holds one "1" (in the category) or "0" per instrument.
@@ -309,6 +347,7 @@ function isStocksInLuaCategory(id, market, count, codes, names)
     end
     local ruleCount = #rulesHere
     if not listed and ruleCount == 0 then return string.rep("0", count) end
+    if not readsNames then return answersOfCodes(market, count, codes, listed, rulesHere) end
     local answers = {}
     local nextCode = codes:gmatch("([^\0]*)\0")
     local nextName = readsNames and names:gmatch("([^\0]*)\0")
