@@ -24,27 +24,13 @@ thread_local uint64_t t_nFailedReads = 0;
 const char* const kOpBatch = "pqservice::LuaCategory::askLuaCategoryBatch";
 const char* const kBatchFunction = "isStocksInLuaCategory";
 
-// A text that a batch can carry: the batch separates texts with NUL bytes.
-bool batchable(const std::string& text) { return text.find('\0') == std::string::npos; }
+using luacategory::batchable;
+using luacategory::batchTexts;
 
 // The instrument's texts that a batch carries can all be carried.
 bool textsBatchable(const CInstrumentDetail& instrument) {
     return batchable(instrument.ExchangeID) && batchable(instrument.InstrumentID) &&
            batchable(instrument.InstrumentName);
-}
-
-// The n texts textOf(0) .. textOf(n - 1), each followed by a NUL byte.
-template <typename TextOf>
-std::string batchTexts(std::size_t n, TextOf&& textOf) {
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < n; ++i) size += textOf(i).size() + 1;
-    std::string joined;
-    joined.reserve(size);
-    for (std::size_t i = 0; i < n; ++i) {
-        joined += textOf(i);
-        joined += '\0';
-    }
-    return joined;
 }
 
 // The answers of a batch: one "1" or "0" per instrument asked, or the call

@@ -19,6 +19,7 @@
 // ERROR; no exception leaves a procedure. A missing state and a failed call
 // are counted as failed reads of the calling thread (failedReadCount).
 #include <boost/thread/locks.hpp>
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <utility>
@@ -42,6 +43,25 @@ extern const char* const kOpSetThirdCategory;
 extern const char* const kNullStateText;     // "[lua] run lua error, null state"
 extern const char* const kCachedErrorText;   // "[lua] run lua error [%1%] %2%"
 extern const char* const kCachedOtherText;   // "[lua] run lua unknown error"
+
+// A text that a batch call can carry: a batch ends each of its texts with a
+// NUL byte.
+inline bool batchable(const std::string& text) { return text.find('\0') == std::string::npos; }
+
+// The n texts textOf(0) .. textOf(n - 1), each followed by a NUL byte: the
+// text list of a batch call.
+template <typename TextOf>
+std::string batchTexts(std::size_t n, TextOf&& textOf) {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < n; ++i) size += textOf(i).size() + 1;
+    std::string joined;
+    joined.reserve(size);
+    for (std::size_t i = 0; i < n; ++i) {
+        joined += textOf(i);
+        joined += '\0';
+    }
+    return joined;
+}
 
 }  // namespace luacategory
 

@@ -157,19 +157,11 @@ bool LuaCategory::askHeldTexts(HeldReferenceTexts& held, const std::string& mark
     // The codes a batch can carry: it ends each with a NUL byte.
     std::vector<const std::string*> asked;
     asked.reserve(codes.size());
-    std::size_t size = 0;
-    for (const std::string* code : codes) {
-        if (code->find('\0') != std::string::npos) continue;
-        asked.push_back(code);
-        size += code->size() + 1;
-    }
-    if (asked.empty() || market.find('\0') != std::string::npos) return true;
-    std::string joined;
-    joined.reserve(size);
-    for (const std::string* code : asked) {
-        joined += *code;
-        joined += '\0';
-    }
+    for (const std::string* code : codes)
+        if (luacategory::batchable(*code)) asked.push_back(code);
+    if (asked.empty() || !luacategory::batchable(market)) return true;
+    const std::string joined =
+        luacategory::batchTexts(asked.size(), [&](std::size_t i) -> const std::string& { return *asked[i]; });
     const int count = static_cast<int>(asked.size());
     std::vector<std::string> answers;
     bool batched = false;
