@@ -5,7 +5,9 @@
 
 #include <boost/make_shared.hpp>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "host/utils/Text.h"
 #include "Shipped.h"
@@ -178,6 +180,100 @@ TEST_F(ServiceScriptsTest, BondIssueListIsWrittenAtStart) {
                          "WHERE market = ? AND code = ?', 'SH', '110040') "
                          "return r[1].issuer_id .. ' ' .. r[1].issue_date .. ' ' .. r[1].issuer_name"),
               "ISS0101 20230203 泰山科通信股份有限公司");
+}
+
+// writeBondInfo stores and refuses what the writer of one checked text at a
+// time stores and refuses (the reference below): the same rows in the same
+// order (a later item of a market and code replaces an earlier one and a
+// stored one), the same error for the same item, nothing kept on error.
+// Each fault is put in each position of a list, alone and after or before
+// another fault.
+TEST_F(ServiceScriptsTest, BondIssuesAreStoredAndRefusedAsTextByText) {
+    LuaCategory::instance()->init(m_conf);
+    const std::string answer = runInState(R"lua(
+local function reference(list)
+    local items = pqdb.decodeArray(list, "bond issue list")
+    pqdb.transaction(db, function()
+        local delete = pqdb.prepare(db, "DELETE FROM pq_bond_issue WHERE market = ? AND code = ?")
+        local insert = pqdb.inserter(db, "pq_bond_issue", { "market", "code", "issuer_id", "issue_date",
+            "issuer_name" })
+        for i = 1, #items do
+            local item = items[i]
+            if type(item) ~= "table" or #item ~= 5 then error("bond issue " .. i .. " does not hold five texts", 0) end
+            for k = 1, 5 do
+                if type(item[k]) ~= "string" then error("bond issue " .. i .. " does not hold five texts", 0) end
+            end
+            delete.run(item[1], item[2])
+            insert.run(item[1], item[2], item[3], item[4], item[5])
+        end
+        delete.close()
+        insert.close()
+    end)
+end
+local function outcome(write, list)
+    pqdb.exec(db, "DELETE FROM pq_bond_issue")
+    pqdb.exec(db, "INSERT INTO pq_bond_issue (market, code, issuer_id) VALUES ('SH', '2', 'stored'), "
+        .. "('SZ', '9', 'kept')")
+    local ok, err = pcall(write, list, param)
+    local rows = {}
+    for _, r in ipairs(pqdb.query(db, "SELECT * FROM pq_bond_issue ORDER BY rowid")) do
+        rows[#rows + 1] = table.concat({ r.market, r.code, r.issuer_id, r.issue_date, r.issuer_name }, ",")
+    end
+    return (ok and "stored" or err) .. " | " .. table.concat(rows, ";")
+end
+local function row(i) return '["SH", "' .. i .. '", "ISS' .. i .. '", "2023010' .. i .. '", "泰山科通信' .. i .. '"]' end
+local good = { row(1), row(2), row(3), '["SH", "1", "again", "", ""]', row(4) }
+local faults = {
+    { "four texts", '["SH", "x", "a", "b"]' },
+    { "a number", '["SH", "x", "a", "b", 5]' },
+    { "an object", '{"1": "SH"}' },
+    { "not UTF-8", '["SH", "x", "a", "b", "\192\175"]' },
+    { "a NUL", '["SH", "x", "a\\u0000", "b", ""]' },
+    { "a name too long", '["SH", "x", "a", "b", "' .. string.rep("中", 257) .. '"]' },
+    { "a market too long", '["' .. string.rep("S", 17) .. '", "x", "a", "b", ""]' },
+    { "a long name within its column", '["SH", "x", "a", "b", "' .. string.rep("中", 256) .. '"]' },
+}
+local function text(rows) return "[" .. table.concat(rows, ", ") .. "]" end
+local cases = { { "good", text(good) }, { "empty", "[]" }, { "not a list", '{"a": 1}' } }
+for f = 1, #faults do
+    for p = 1, #good do
+        local rows = { (table.unpack or unpack)(good) }
+        rows[p] = faults[f][2]
+        cases[#cases + 1] = { faults[f][1] .. " at " .. p, text(rows) }
+        local other = faults[f % #faults + 1]
+        local q = p % #good + 1
+        rows[q] = other[2]
+        cases[#cases + 1] = { faults[f][1] .. " at " .. p .. ", " .. other[1] .. " at " .. q, text(rows) }
+    end
+end
+local out = {}
+for _, c in ipairs(cases) do
+    out[#out + 1] = c[1] .. "\t" .. outcome(writeBondInfo, c[2]) .. "\t" .. outcome(reference, c[2])
+end
+return table.concat(out, "\n")
+)lua");
+    std::map<std::string, std::string> outcomes;
+    std::istringstream lines(answer);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t a = line.find('\t'), b = line.rfind('\t');
+        ASSERT_NE(a, b) << line;
+        SCOPED_TRACE(line.substr(0, a));
+        EXPECT_EQ(line.substr(a + 1, b - a - 1), line.substr(b + 1));
+        outcomes[line.substr(0, a)] = line.substr(a + 1, b - a - 1);
+    }
+    ASSERT_EQ(outcomes.size(), 83u) << answer;
+    const auto error = [&](const std::string& label) { return outcomes[label].substr(0, outcomes[label].find(" | ")); };
+    EXPECT_EQ(outcomes["good"],
+              "stored | SZ,9,kept,,;SH,2,ISS2,20230102,泰山科通信2;SH,3,ISS3,20230103,泰山科通信3;SH,1,again,,;"
+              "SH,4,ISS4,20230104,泰山科通信4");
+    EXPECT_EQ(outcomes["not UTF-8 at 3"], "pq_bond_issue.issuer_name is not UTF-8 text | SH,2,stored,,;SZ,9,kept,,");
+    EXPECT_EQ(error("a name too long at 2, a market too long at 3"),
+              "pq_bond_issue.issuer_name is longer than 256 characters");
+    EXPECT_EQ(error("a market too long at 4, a long name within its column at 5"),
+              "pq_bond_issue.market is longer than 16 characters");
+    EXPECT_EQ(error("four texts at 4, a number at 5"), "bond issue 4 does not hold five texts");
+    EXPECT_EQ(error("a long name within its column at 1, four texts at 2"), "bond issue 2 does not hold five texts");
 }
 
 TEST_F(ServiceScriptsTest, ReferenceDataFunctionsAnswerFromTheSampleDatabase) {

@@ -51,8 +51,10 @@ function updateIndustryCategory(industryText, memberText, param)
             pqdb.exec(db, "DELETE FROM pq_industry_category_item WHERE category_id = ?", id)
             -- seen[market][code]: true once the member was written.
             local seen = {}
+            -- The members are written in batches (the transaction is given
+            -- up on any error), flushed before the next category's delete.
             local insert = pqdb.inserter(db, "pq_industry_category_item", { "category_id", "market", "code" },
-                utf8Texts)
+                utf8Texts, true)
             local run = insert.run
             local ok, err = pcall(function()
                 local list = byCategory[id]
@@ -69,6 +71,7 @@ function updateIndustryCategory(industryText, memberText, param)
                         run(id, market, code)
                     end
                 end
+                insert.flush()
             end)
             insert.close()
             if not ok then error(err, 0) end

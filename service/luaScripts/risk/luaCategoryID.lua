@@ -238,14 +238,19 @@ end
 
 -- Stores the host's bond issue list: a JSON array of items
 -- [market, code, issuer id, issue date, issuer name]; items already stored
--- are replaced, others stay.
+-- are replaced, others stay (of two items of one market and code, the
+-- later is stored). A list that is UTF-8 throughout, as the plug-in builds
+-- it, has its texts measured against their columns without a check of
+-- each text's bytes.
 function writeBondInfo(list, param)
     local db = pqdb.open(param)
+    -- Before decoding, so that the check's garbage goes before the list's.
+    local utf8Texts = pqdb.jsonTextsAreUtf8(list)
     local items = pqdb.decodeArray(list, "bond issue list")
     pqdb.transaction(db, function()
         local delete = pqdb.prepare(db, "DELETE FROM pq_bond_issue WHERE market = ? AND code = ?")
         local insert = pqdb.inserter(db, "pq_bond_issue", { "market", "code", "issuer_id", "issue_date",
-            "issuer_name" })
+            "issuer_name" }, utf8Texts)
         for i = 1, #items do
             local item = items[i]
             if type(item) ~= "table" or #item ~= 5 then error("bond issue " .. i .. " does not hold five texts", 0) end
@@ -253,7 +258,7 @@ function writeBondInfo(list, param)
                 if type(item[k]) ~= "string" then error("bond issue " .. i .. " does not hold five texts", 0) end
             end
             delete.run(item[1], item[2])
-            insert.run(item[1], item[2], item[3], item[4], item[5])
+            insert.runTextRow(item)
         end
         delete.close()
         insert.close()
