@@ -336,7 +336,7 @@ TEST(SysRuleKey, NameMarksAreTheMarksEachCharacterBegins) {
 
     std::string bytes;
     for (const std::string& mark : marks) bytes += mark;
-    bytes += "\x81\xfe\x80A0";
+    bytes += "\x81\xfe\x80" "A0";
     std::mt19937 random(7);
     for (int n = 0; n < 20000; ++n) {
         std::string name;
