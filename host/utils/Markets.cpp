@@ -104,8 +104,12 @@ constexpr MarketRow kMarkets[] = {
 };
 
 const MarketRow* findMarket(const std::string& market) {
+    // Length and first byte before the bytes: most rows differ there.
+    const std::size_t size = market.size();
+    if (size == 0) return nullptr;
+    const char first = market[0];
     for (const MarketRow& row : kMarkets)
-        if (row.code.size() == market.size() && row.code == market) return &row;
+        if (row.code.size() == size && row.code[0] == first && row.code == market) return &row;
     return nullptr;
 }
 

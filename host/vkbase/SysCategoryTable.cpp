@@ -7,6 +7,8 @@
 #include "VkBase.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace pqservice {
@@ -299,22 +301,21 @@ unsigned marksOf(const std::string& text, const char* const* marks, std::size_t 
     return bits;
 }
 
+// Fields go into the key as fixed-width bytes (texts after their length), so
+// that no field runs into the next and nothing is formatted.
+template <typename T>
+void appendBytes(std::string& key, T value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
 void appendField(std::string& key, const std::string& value) {
-    key += std::to_string(value.size());
-    key += ':';
+    appendBytes(key, static_cast<uint32_t>(value.size()));
     key += value;
 }
-void appendField(std::string& key, std::size_t value) {
-    key += std::to_string(value);
-    key += ';';
-}
-void appendField(std::string& key, int value) {
-    key += std::to_string(value);
-    key += ';';
-}
-void appendField(std::string& key, unsigned value) { appendField(key, static_cast<std::size_t>(value)); }
+void appendField(std::string& key, std::size_t value) { appendBytes(key, value); }
+void appendField(std::string& key, int value) { appendBytes(key, value); }
+void appendField(std::string& key, unsigned value) { appendBytes(key, value); }
 void appendField(std::string& key, bool value) { key += value ? '1' : '0'; }
-void appendField(std::string& key, ECodeKind value) { appendField(key, static_cast<int>(value)); }
+void appendField(std::string& key, ECodeKind value) { appendBytes(key, static_cast<int>(value)); }
 
 }  // namespace
 
@@ -333,23 +334,27 @@ namespace {
 
 // Instrument names are in the host's code page (GBK); the name marks are
 // written in UTF-8 and looked for in GBK, character by character (bytes that
-// span two characters are no match).
-bool nameHolds(const std::string& name, const std::string& part) {
-    if (part.empty()) return true;
-    for (std::size_t i = 0; i + part.size() <= name.size();) {
-        if (name[i] == part[0] && name.compare(i, part.size(), part) == 0) return true;
-        i += static_cast<unsigned char>(name[i]) >= 0x81 && i + 1 < name.size() ? 2 : 1;
-    }
-    return false;
-}
+// span two characters are no match). One pass over the name's characters
+// tries, at each, the marks that begin with its first byte.
+struct GbkNameMarks {
+    std::vector<std::string> texts;  // by NameMark
+    unsigned empty = 0;              // marks of no bytes: held by every name
+    unsigned char byFirstByte[256] = {};
+};
 
-const std::vector<std::string>& gbkNameMarks() {
-    static const std::vector<std::string> marks = [] {
-        std::vector<std::string> gbk;
+const GbkNameMarks& gbkNameMarks() {
+    static const GbkNameMarks marks = [] {
+        GbkNameMarks gbk;
         for (const char* mark : kNameMarkTexts) {
             std::string text = mark;
             utils::safeUtf82Gbk(text);
-            gbk.push_back(text);
+            const unsigned bit = 1u << gbk.texts.size();
+            if (text.empty()) {
+                gbk.empty |= bit;
+            } else {
+                gbk.byFirstByte[static_cast<unsigned char>(text[0])] |= static_cast<unsigned char>(bit);
+            }
+            gbk.texts.push_back(text);
         }
         return gbk;
     }();
@@ -359,10 +364,20 @@ const std::vector<std::string>& gbkNameMarks() {
 }  // namespace
 
 unsigned SysRuleInput::nameMarks() const {
-    const std::vector<std::string>& marks = gbkNameMarks();
-    unsigned bits = 0;
-    for (std::size_t i = 0; i < marks.size(); ++i)
-        if (nameHolds(m_name, marks[i])) bits |= 1u << i;
+    static_assert(sizeof kNameMarkTexts / sizeof kNameMarkTexts[0] <= 8, "byFirstByte holds 8 marks");
+    const GbkNameMarks& marks = gbkNameMarks();
+    const char* const name = m_name.data();
+    const std::size_t size = m_name.size();
+    unsigned bits = marks.empty;
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char lead = static_cast<unsigned char>(name[i]);
+        for (unsigned left = marks.byFirstByte[lead] & ~bits; left != 0; left &= left - 1) {
+            const unsigned mark = static_cast<unsigned>(__builtin_ctz(left));
+            const std::string& text = marks.texts[mark];
+            if (i + text.size() <= size && std::memcmp(name + i, text.data(), text.size()) == 0) bits |= 1u << mark;
+        }
+        i += lead >= 0x81 && i + 1 < size ? 2 : 1;
+    }
     return bits;
 }
 std::string SysRuleInput::product() const {
@@ -383,7 +398,7 @@ std::string SysRuleInput::goldCode() const { return isGoldMarket(market) ? m_cod
 bool SysRuleInput::futureOptionCode() const { return isFutureOptionInstrument(m_code); }
 bool SysRuleInput::bankBond() const { return isBankBondStock(market, m_code); }
 std::string SysRuleInput::bankBondType() const {
-    if (!bankBond() || m_code.size() != 6 || !codeDigits()) return std::string();
+    if (m_code.size() != 6 || !bankBond() || !codeDigits()) return std::string();
     return m_code.substr(2, 2);
 }
 bool SysRuleInput::ggtVirtualCode() const { return isGgtVirtualCode(m_code); }

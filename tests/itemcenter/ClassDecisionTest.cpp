@@ -300,4 +300,56 @@ TEST(SysRuleKey, HoldsTheDeclaredFieldsAndNothingElse) {
     EXPECT_NE(key("CFETS", "USDCNY_1M", "x"), key("CFETS", "USDCNYA1M", "x"));      // code marks
 }
 
+// The name marks, character by character in GBK: against a scan of the name
+// for each mark on its own, on names made of the marks' bytes, lead bytes and
+// ASCII, so that marks stand at every offset, inside a two-byte character or
+// across two, and cut off at the end.
+TEST(SysRuleKey, NameMarksAreTheMarksEachCharacterBegins) {
+    const char* const utf8Marks[] = {"购", "沽", "50ETF", "科创50", "300ETF", "500ETF", "创业板", "100ETF"};
+    std::vector<std::string> marks;
+    for (const char* mark : utf8Marks) marks.push_back(gbkOf(mark));
+    auto reference = [&marks](const std::string& name) {
+        unsigned bits = 0;
+        for (std::size_t m = 0; m < marks.size(); ++m) {
+            const std::string& part = marks[m];
+            for (std::size_t i = 0; i + part.size() <= name.size();) {
+                if (name.compare(i, part.size(), part) == 0) {
+                    bits |= 1u << m;
+                    break;
+                }
+                i += static_cast<unsigned char>(name[i]) >= 0x81 && i + 1 < name.size() ? 2 : 1;
+            }
+        }
+        return bits;
+    };
+    auto marksOf = [](const std::string& name) { return SysRuleInput("SHO", "10007001", name, nullptr).nameMarks(); };
+
+    const std::pair<std::string, unsigned> cases[] = {
+        {gbkOf("50ETF购3月"), 1u | 4u},
+        {gbkOf("科创50沽"), 2u | 8u},
+        {"\x81" + gbkOf("50ETF"), 0u},  // '5' is the second byte of a character
+        {"A" + gbkOf("300ETF"), 16u},
+        {gbkOf("500ET"), 0u},  // cut off
+        {"", 0u},
+    };
+    for (const auto& c : cases) EXPECT_EQ(marksOf(c.first), c.second) << c.first;
+
+    std::string bytes;
+    for (const std::string& mark : marks) bytes += mark;
+    bytes += "\x81\xfe\x80" "A0";
+    std::mt19937 random(7);
+    for (int n = 0; n < 20000; ++n) {
+        std::string name;
+        const std::size_t length = random() % 14;
+        while (name.size() < length) {
+            if (random() % 3 == 0) {
+                name += marks[random() % marks.size()];
+            } else {
+                name += bytes[random() % bytes.size()];
+            }
+        }
+        ASSERT_EQ(marksOf(name), reference(name)) << name;
+    }
+}
+
 }  // namespace

@@ -431,8 +431,12 @@ void CategoryItemCenter::initCategoryItems(Decision decision) {
     const boost::shared_ptr<CDataCenter> dataCenter = TraderCenter::instance()->getDataCenter();
     RatingTexts ratings{dataCenter.get(), std::string(), std::string()};
     ClassScratch scratch{std::string(), nullptr, {}, {}, {}};
-    for (const auto& entry : m_mapSysCategories)
-        if (entry.second && categoryids::isRating(entry.second->m_nCategoryId)) scratch.ratings = &ratings;
+    std::size_t perInstrument = 0;  // the questions one instrument may add at most
+    for (const auto& entry : m_mapSysCategories) {
+        if (!entry.second) continue;
+        if (categoryids::isRating(entry.second->m_nCategoryId)) scratch.ratings = &ratings;
+        if (asksPerInstrument(entry.second->m_nCategoryId)) ++perInstrument;
+    }
     auto parse = [&](const CInstrumentDetailPtr& instrument) {
         if (decision == Decision::PerInstrument) {
             parseInstrument(instrument, target);
@@ -447,7 +451,12 @@ void CategoryItemCenter::initCategoryItems(Decision decision) {
     // The parsed set is made at the end from the sorted keys.
     std::vector<uint64_t> parsedKeys;
     parsedKeys.reserve(instruments.size());
-    if (decision == Decision::ByClass) scratch.members.reserve(instruments.size());
+    if (decision == Decision::ByClass) {
+        scratch.members.reserve(instruments.size());
+        // Room for every question a copy and its instrument could add: only
+        // the pages written are ever touched.
+        scratch.questions.reserve(2 * instruments.size() * perInstrument);
+    }
     for (const auto& entry : instruments) {
         const CInstrumentDetailPtr& instrument = entry.second;
         if (!instrument) continue;
