@@ -6,6 +6,7 @@
 
 #include "host/utils/Text.h"
 #include "tests/support/CatalogueAccess.h"
+#include "tests/support/RunLua.h"
 
 namespace {
 
@@ -216,16 +217,7 @@ for _, c in ipairs(cases) do
 end
 return table.concat(out, "\n")
 )lua");
-    std::map<std::string, std::string> outcomes;
-    std::istringstream lines(answer);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t a = line.find('\t'), b = line.rfind('\t');
-        ASSERT_NE(a, b) << line;
-        SCOPED_TRACE(line.substr(0, a));
-        EXPECT_EQ(line.substr(a + 1, b - a - 1), line.substr(b + 1));
-        outcomes[line.substr(0, a)] = line.substr(a + 1, b - a - 1);
-    }
+    std::map<std::string, std::string> outcomes = pqtest::pairedOutcomes(answer);
     ASSERT_EQ(outcomes.size(), 99u) << answer;
     const auto error = [&](const std::string& label) { return outcomes[label].substr(0, outcomes[label].find(" | ")); };
     const std::string& good = outcomes["good"];
