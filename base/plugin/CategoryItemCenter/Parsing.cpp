@@ -261,12 +261,14 @@ void CategoryItemCenter::appendClassKey(const CInstrumentDetail& instrument, Rat
     if (ratings == nullptr) return;
     // The rating categories: the code's rating texts in the data centre.
     key += '\x1e';
-    ratings->dataCenter->getBondRating(code, ratings->facility, ratings->issuer);
+    // A code the data centre has no ratings for has no guarantor rating
+    // either: most instruments cost one look-up.
+    const bool rated = ratings->dataCenter->getBondRating(code, ratings->facility, ratings->issuer);
     key += ratings->facility;
     key += '\x1f';
     key += ratings->issuer;
     key += '\x1f';
-    key += ratings->dataCenter->getGuarantorRating(code);
+    if (rated) key += ratings->dataCenter->getGuarantorRating(code);
 }
 
 void CategoryItemCenter::decideClass(const CategoryList& categories,
