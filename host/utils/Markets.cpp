@@ -252,8 +252,6 @@ constexpr bool codeRowsOfAMarketStandTogether() {
 }
 static_assert(codeRowsOfAMarketStandTogether(), "the code rows of a market stand together, each with a prefix");
 
-}  // namespace
-
 // The run of kCodes rows of each market, in table order.
 struct CodeMarket {
     std::string_view market;
@@ -282,6 +280,8 @@ constexpr CodeMarkets makeCodeMarkets() {
 }
 
 constexpr CodeMarkets kCodeMarkets = makeCodeMarkets();
+
+}  // namespace
 
 ECodeKind codeKindOf(const std::string& market, const std::string& code) {
     if (code.empty() || !allDigits(code)) return CK_NONE;

@@ -141,13 +141,13 @@ std::string HeldReferenceTexts::keyOf(const std::string& market, const std::stri
 
 const std::string* HeldReferenceTexts::find(const std::string& market, const std::string& code) const {
     // A market text holds no NUL byte where a key is made of it.
-    if (m_texts.empty() || market.find('\0') != std::string::npos) return nullptr;
+    if (m_texts.empty() || !luacategory::batchable(market)) return nullptr;
     auto it = m_texts.find(keyOf(market, code));
     return it != m_texts.end() ? &it->second : nullptr;
 }
 
 void HeldReferenceTexts::add(const std::string& market, const std::string& code, std::string text) {
-    if (market.find('\0') != std::string::npos) return;
+    if (!luacategory::batchable(market)) return;
     m_texts[keyOf(market, code)] = std::move(text);
 }
 
